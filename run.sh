@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds what is missing and starts zolt.exe under Wine in the project's own prefix.
+# Without a DISPLAY it runs on an Xvfb display, writes a screenshot of the screen
+# to run/screen.png and stops the program (set ZOLT_KEEP_RUNNING=1 to keep it).
+set -u
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+"$root/scripts/deps.sh" || exit 1
+"$root/scripts/build.sh" windows > "$root/build-windows.log" 2>&1 || { tail -n 40 "$root/build-windows.log"; exit 1; }
+
+headless=
+[ -z "${DISPLAY:-}" ] && headless=1
+. "$root/scripts/wine-env.sh"
+zolt_wine_session_start || exit 1
+trap 'zolt_wine_session_stop' EXIT
+
+# The work directory (TEMP) lies inside the prefix, as C:\zolt\work.
+work="$WINEPREFIX/drive_c/zolt/work"
+mkdir -p "$work" "$root/run"
+export TEMP='C:\zolt\work' TMP='C:\zolt\work'
+export COMSPEC='C:\windows\system32\cmd.exe'
+exe="$root/build/windows/bin/zolt.exe"
+
+if [ -z "$headless" ]; then
+    "$ZOLT_WINE" "$exe" "$@"
+    exit $?
+fi
+
+"$ZOLT_WINE" "$exe" "$@" </dev/null >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 200); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"ZOLT"' && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 1  # let the window finish painting before the picture is taken
+shot="$root/run/screen.png"
+import -window root "$shot" && echo "screenshot: $shot"
+if [ -n "${ZOLT_KEEP_RUNNING:-}" ]; then
+    wait "$pid"
+else
+    wineserver -k >/dev/null 2>&1
+    wait "$pid" 2>/dev/null
+fi

@@ -1,0 +1,76 @@
+# Sourced by run.sh, test.sh and scripts/wine-run: one project-local Wine prefix,
+# an Xvfb display when there is none, and a persistent wineserver.
+ZOLT_ROOT=${ZOLT_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX=${WINEPREFIX:-$ZOLT_ROOT/.wine}
+export WINEDEBUG=-all
+export WINEARCH=win64
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The Debian wrapper complains about wine32 unless WINEDEBUG says -all, which it does.
+ZOLT_WINE=${ZOLT_WINE:-wine}
+
+ZOLT_STARTED_XVFB=
+ZOLT_XVFB_PID=
+
+zolt_start_display() {
+    if [ -n "${DISPLAY:-}" ]; then return 0; fi
+    local n
+    for n in $(seq 90 140); do
+        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+        Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        ZOLT_XVFB_PID=$!
+        local i
+        for i in $(seq 1 100); do
+            [ -e /tmp/.X11-unix/X$n ] && break
+            kill -0 "$ZOLT_XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+        if [ -e /tmp/.X11-unix/X$n ]; then
+            export DISPLAY=:$n
+            ZOLT_STARTED_XVFB=1
+            return 0
+        fi
+    done
+    echo "wine-env: could not start Xvfb" >&2
+    return 1
+}
+
+zolt_stop_display() {
+    if [ -n "$ZOLT_STARTED_XVFB" ] && [ -n "$ZOLT_XVFB_PID" ]; then
+        kill "$ZOLT_XVFB_PID" 2>/dev/null
+        wait "$ZOLT_XVFB_PID" 2>/dev/null
+        unset DISPLAY
+        ZOLT_STARTED_XVFB=
+    fi
+}
+
+# Creating a prefix takes a while; it happens once and is reused.
+zolt_prepare_prefix() {
+    if [ ! -f "$WINEPREFIX/.zolt-ready" ]; then
+        mkdir -p "$WINEPREFIX"
+        "$ZOLT_WINE" wineboot -i </dev/null >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.zolt-ready"
+    fi
+}
+
+# A persistent server makes each Wine start cost milliseconds instead of seconds.
+zolt_start_wineserver() {
+    wineserver -p </dev/null >/dev/null 2>&1
+    "$ZOLT_WINE" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+zolt_stop_wineserver() {
+    wineserver -k </dev/null >/dev/null 2>&1
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+}
+
+zolt_wine_session_start() {
+    zolt_start_display || return 1
+    zolt_prepare_prefix
+    zolt_start_wineserver
+}
+
+zolt_wine_session_stop() {
+    zolt_stop_wineserver
+    zolt_stop_display
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both configurations and runs every test tier.
+# The last line is the summary 'N passed, N failed'.
+set -u
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+
+"$root/scripts/deps.sh" || { echo "dependencies could not be installed"; echo "0 passed, 1 failed"; exit 1; }
+
+failed_builds=0
+for config in native windows; do
+    if ! "$root/scripts/build.sh" "$config" > "$root/build-$config.log" 2>&1; then
+        echo "build of $config failed:"; tail -n 60 "$root/build-$config.log"
+        failed_builds=$((failed_builds + 1))
+    fi
+done
+
+. "$root/scripts/wine-env.sh"
+zolt_wine_session_start || { echo "no Wine session"; echo "0 passed, 1 failed"; exit 1; }
+export ZOLT_WINE_SESSION=1
+trap 'zolt_wine_session_stop' EXIT
+
+passed=0; failed=0
+jobs=$(nproc)
+for config in native windows; do
+    dir=$root/build/$config
+    [ -f "$dir/CTestTestfile.cmake" ] || continue
+    echo "== $config tests"
+    # GUI tests share one display and one focus: they run one at a time.
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'serial' > "$dir/ctest-parallel.log" 2>&1
+    ctest --test-dir "$dir" --output-on-failure -L 'serial' > "$dir/ctest-serial.log" 2>&1
+    for log in "$dir/ctest-parallel.log" "$dir/ctest-serial.log"; do
+        grep -E '(Failed|Not Run|Timeout|\*\*\*)' "$log" | grep -E '^ *[0-9]+/[0-9]+ Test' || true
+        line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+        if [ -n "$line" ]; then
+            total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+            bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+            passed=$((passed + total - bad)); failed=$((failed + bad))
+            echo "$(basename "$log"): $line"
+        fi
+        if grep -q 'The following tests FAILED' "$log"; then
+            sed -n '/The following tests FAILED/,$p' "$log"
+        fi
+    done
+done
+failed=$((failed + failed_builds))
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,193 @@
+// The program entry's steps and the creation of the main window.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "core/app.h"
+#include "core/parts.h"
+#include "core/settings.h"
+#include "core/startup_rules.h"
+#include "exchange/keysender.h"
+#include "resources/resource.h"
+
+AppState g_app;
+
+static void SystemError(const char *text)
+{
+    MessageBoxA(nullptr, text, "System Error", MB_OK | MB_ICONSTOP);
+}
+
+bool LoadOutsideLibraries()
+{
+    g_app.bwccLibrary = LoadLibraryA("bwcc.dll");
+    if (!g_app.bwccLibrary)
+        SystemError("Unable to load Borland Controls");
+    g_app.winctlLibrary = LoadLibraryA("Winctl.dll");
+    if (!g_app.winctlLibrary)
+        SystemError("Unable to load WinControl Library");
+    return g_app.bwccLibrary && g_app.winctlLibrary;
+}
+
+bool LoadKeySenderLibrary()
+{
+    g_app.sendkeysLibrary = LoadLibraryA("sendkeys.dll");
+    if (!g_app.sendkeysLibrary)
+        SystemError("Unable to load sendkeys.dll");
+    BindKeySender(g_app.sendkeysLibrary);
+    return g_app.sendkeysLibrary != nullptr;
+}
+
+void FreeOutsideLibraries()
+{
+    BindKeySender(nullptr);
+    for (HMODULE *library : {&g_app.bwccLibrary, &g_app.winctlLibrary, &g_app.sendkeysLibrary}) {
+        if (*library)
+            FreeLibrary(*library);
+        *library = nullptr;
+    }
+}
+
+bool RegisterMainWindowClass(HINSTANCE instance)
+{
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MAINWNDPROC;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, g_app.ModuleName);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszMenuName = g_app.ModuleName;
+    wc.lpszClassName = g_app.ModuleName;
+    return RegisterClassA(&wc) != 0;
+}
+
+HWND CreateMainWindow(HINSTANCE instance)
+{
+    return CreateWindowA(g_app.ModuleName, "ZOLT", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
+                         nullptr, nullptr, instance, nullptr);
+}
+
+int RunMessageLoop()
+{
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        // Keys meant for the toolbar or a modeless dialog become main-window commands too.
+        if (!TranslateAcceleratorA(g_app.mainWindow, g_app.accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return (int)msg.wParam;
+}
+
+static void EndAtOnce()
+{
+    if (g_app.terminate)
+        g_app.terminate(0);
+    else
+        ExitProcess(0);
+}
+
+static void StopWithString(HWND window, int stringNumber)
+{
+    char text[256] = "";
+    LoadStringA(g_app.instance, stringNumber, text, sizeof text);
+    MessageBoxA(window, text, nullptr, MB_OK | MB_ICONSTOP);
+    EndAtOnce();
+}
+
+static int MenuBarTextWidths(HWND window)
+{
+    HDC dc = GetDC(window);
+    int total = 0;
+    int count = GetMenuItemCount(g_app.menuBar);
+    for (int i = 0; i < count; ++i) {
+        char text[80] = "";
+        GetMenuStringA(g_app.menuBar, i, text, sizeof text - 4, MF_BYPOSITION);
+        std::strcat(text, "   ");
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, text, (int)std::strlen(text), &size);
+        total += size.cx;
+    }
+    ReleaseDC(window, dc);
+    return total;
+}
+
+static void PlaceMainWindow(HWND window)
+{
+    DefaultWindowSize size = ComputeDefaultWindowSize(
+        GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYMENU), GetSystemMetrics(SM_CXFRAME),
+        GetSystemMetrics(SM_CYFRAME), MenuBarTextWidths(window));
+    int width = g_settings.Width.empty() ? size.width : DecimalValue(g_settings.Width);
+    int height = g_settings.Height.empty() ? size.height : DecimalValue(g_settings.Height);
+    MoveWindow(window, DecimalValue(g_settings.Left), DecimalValue(g_settings.Top), width, height, TRUE);
+}
+
+static void ReadSettingsAndPrepare(HWND window)
+{
+    if (!ReadVersionInfo())
+        return;
+    ComputeSettingsPaths();
+    WriteVersionSetting(g_version.VersionText);
+    ComputeSideFilePaths();
+    LoadStatusPicture();
+
+    RemoveMenu(g_app.menuBar, IDM_DISTRIBUTION, MF_BYCOMMAND);
+    RemoveMenu(g_app.menuBar, IDM_PGPOUT, MF_BYCOMMAND);
+    RemoveMenu(g_app.menuBar, IDM_PROC, MF_BYCOMMAND);
+
+    ReadKeyDefinitions();
+    ReadPassphraseTimeout();
+    if (ExecPathMissing())
+        SendMessageA(window, WM_COMMAND, IDM_SETUP, 0);
+
+    ReadProgramSection();
+    if (SettingIsTrue(g_settings.OnTop))
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PlaceMainWindow(window);
+    LoadModePointers();
+    DragAcceptFiles(window, TRUE);
+    ReadSnapshotAndPrograms();
+    ReadCutPasteMethod();
+    RebuildProgramsMenu(window);
+    ShowAbout(window, 1);
+    SetStatus(window, IDS_IDLE);
+    ReadMenuSwitches();
+    AddWindowDressingSwitches(window);
+}
+
+BOOL RunCreationSteps(HWND window)
+{
+    g_app.mainWindow = window;
+    const char *debug = getenv("ZOLTDEBUG");
+    if (debug && *debug)
+        MessageBoxA(window, "ZOLT Debugging is active", "Debugging", MB_OK);
+
+    const char *temp = getenv("TEMP");
+    if (!temp || !*temp) {
+        StopWithString(window, IDS_NOTEMP);
+        return FALSE;
+    }
+    const char *comspec = getenv("COMSPEC");
+    if (!comspec || GetFileAttributesA(comspec) == INVALID_FILE_ATTRIBUTES) {
+        StopWithString(window, IDS_BADCOMSPEC);
+        return FALSE;
+    }
+
+    g_app.systemMenu = GetSystemMenu(window, FALSE);
+    g_app.menuBar = GetMenu(window);
+    ReadSettingsAndPrepare(window);
+
+    LoadMemorizedClasses();
+    LoadZones();
+    if (!CertificationDataExists())
+        RemoveMenu(g_app.menuBar, IDM_CERTIFYKEY, MF_BYCOMMAND);
+    DrawMenuBar(window);
+    g_app.LastActivityTime = time(nullptr);
+    JoinClipboardChain(window);
+    return TRUE;
+}

@@ -1,0 +1,121 @@
+// Resource numbers of zolt.exe, grouped by kind. Dialog control numbers start at
+// 101 within each dialog; OK is 1, Cancel 2 and Help 998.
+#pragma once
+
+// Main-window commands (menu "zolt").
+#define IDM_DECRYPT          1001
+#define IDM_ENCRYPT          1002
+#define IDM_SIGN             1003
+#define IDM_READREPLY        1004
+#define IDM_NEWMESSAGE       1005
+#define IDM_BROWSE           1006
+#define IDM_GETKEY           1007
+#define IDM_TESTSIG          1008
+#define IDM_CONVENCRYPT      1009
+#define IDM_CONVDECRYPT      1010
+#define IDM_EOENCRYPT        1011
+#define IDM_EODECRYPT        1012
+#define IDM_CLEARPASS        1013
+#define IDM_SYSMENU          1014
+#define IDM_EXIT             1015
+#define IDM_TOOL1            1016
+#define IDM_TOOL8            1023
+#define IDM_DEFINEPROGRAMS   1024
+#define IDM_SETUP            1025
+#define IDM_SELECTKEYS       1026
+#define IDM_MEMORIZE         1027
+#define IDM_KEYSERVER        1028
+#define IDM_KEYMANAGEMENT    1029
+#define IDM_CERTIFYKEY       1030
+#define IDM_SHOWKEYS         1031
+#define IDM_PGPOUT           1032
+#define IDM_PROC             1033
+#define IDM_ABOUT            1035
+#define IDM_HELPCONTENTS     1036
+#define IDM_HELPON           1037
+#define IDM_HELPSEARCH       1038
+#define IDM_HELPONHELP       1039
+#define IDM_DISTRIBUTION     1040
+
+// Editor-window commands; the main window's accelerators carry some of them.
+#define IDM_ED_IMPORT        2001
+#define IDM_ED_SAVE          2002
+#define IDM_ED_PRINT         2003
+#define IDM_ED_UNDO          2006
+#define IDM_ED_CUT           2007
+#define IDM_ED_COPY          2008
+#define IDM_ED_PASTE         2009
+#define IDM_ED_FIND          2012
+#define IDM_ED_SELECTALL     2013
+#define IDM_ED_HELPON        2018
+#define IDM_ED_HELPONHELP    2019
+
+// System-menu switches.
+#define IDM_SHOWMENUS        0xE000
+#define IDM_SHOWBUTTONS      0xE010
+#define IDM_SHOWCAPTION      0xE020
+
+// Dialogs.
+#define IDD_ABOUT            100
+#define IDD_SETUP            200
+#define IDD_PASSPHRASE       400
+#define IDD_TOOLMAINT        500
+#define IDD_KEYLIST          700
+#define IDD_VIEWERR          800
+#define IDD_PROCESS          900
+#define IDD_FINDIT           1000
+#define IDD_PRTABORT         1300
+#define IDD_KEYS             1500
+#define IDD_SEARCHING        1600
+#define IDD_KEYMAN           1700
+#define IDD_TOPTOOLBAR       1800
+#define IDD_CLASSINFO        2000
+#define IDD_CONVENC          2100
+#define IDD_CONVDEC          2200
+#define IDD_KEYSERV          2300
+#define IDD_ZDEF             2400
+#define IDD_CERTKEY          2500
+#define IDD_SNAPIT           2700
+
+#define IDC_HELPBUTTON       998
+
+// String table.
+#define IDS_READONLY         2
+#define IDS_SHUTDOWN         3
+#define IDS_NOCLIPBOARD      5
+#define IDS_NOMEMORY         6
+#define IDS_ABANDON          7
+#define IDS_NOTFOUND         8
+#define IDS_NORECIPIENT      9
+#define IDS_NODECRYPTTEXT    10
+#define IDS_SAVEPLAIN        12
+#define IDS_DUPLICATE        13
+#define IDS_NOMOREROOM       15
+#define IDS_CANNOTCHANGE     16
+#define IDS_NOTEMP           20
+#define IDS_BADCOMSPEC       21
+#define IDS_NOMAILER         22
+#define IDS_MAILERINACTIVE   23
+#define IDS_WARNING          24
+#define IDS_PASSCLEARED      25
+#define IDS_KEYHERE          26
+#define IDS_KEYNOTFOUND      27
+#define IDS_LOOKING          101
+#define IDS_IDLE             102
+#define IDS_REPLYING         103
+#define IDS_BROWSING         104
+#define IDS_NEWMESSAGE       105
+#define IDS_ENCRYPTING       113
+#define IDS_DECRYPTING       114
+#define IDS_GATHERING        115
+#define IDS_TESTINGSIG       116
+#define IDS_PROCESSINGKEY    117
+#define IDS_REQUOTING        118
+#define IDS_WIPING           119
+#define IDS_NOSELECTION      120
+#define IDS_NOSIGNATURE      121
+
+// Private window messages.
+#define WM_CANCELWAIT        1525
+#define WM_TOOLBARREFRESH    1526
+#define WM_REINITIALIZE      1527
