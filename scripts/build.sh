@@ -3,7 +3,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=$1
-dir=$root/build/$config
+# ZOLT_BUILD_ROOT lets several people build side by side in one checkout.
+dir=${ZOLT_BUILD_ROOT:-$root/build}/$config
 jobs=$(nproc)
 args=(-S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_WERROR=ON)
 if [ "$config" = windows ]; then

@@ -1,0 +1,126 @@
+#include "exchange/shared.h"
+
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/app.h"
+
+void (*g_wipePassHook)(const char *path, int pass) = nullptr;
+
+static void WritePass(FILE *file, long length, int (*byteAt)())
+{
+    fseek(file, 0, SEEK_SET);
+    char buffer[4096];
+    for (long done = 0; done < length;) {
+        long piece = length - done < (long)sizeof buffer ? length - done : (long)sizeof buffer;
+        for (long i = 0; i < piece; ++i)
+            buffer[i] = (char)byteAt();
+        fwrite(buffer, 1, (size_t)piece, file);
+        done += piece;
+    }
+    fflush(file);
+}
+
+static int ZeroByte() { return 0; }
+static int FullByte() { return 255; }
+// 32-bit arithmetic as the C library's generator gives it: 0 to 254.
+static int RandomByte() { return (int)((long)rand() * 255 / 32768); }
+
+void WipeFile(const char *path)
+{
+    FILE *file = fopen(path, "r+b");
+    if (!file) {
+        if (errno != ENOENT)
+            MessageBoxA(nullptr, strerror(errno), path, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    fseek(file, 0, SEEK_END);
+    long length = ftell(file);
+    WritePass(file, length, ZeroByte);
+    if (g_wipePassHook)
+        g_wipePassHook(path, 1);
+    WritePass(file, length, FullByte);
+    if (g_wipePassHook)
+        g_wipePassHook(path, 2);
+    srand((unsigned)time(nullptr));
+    for (int pass = 3; pass <= 4; ++pass) {
+        WritePass(file, length, RandomByte);
+        if (g_wipePassHook)
+            g_wipePassHook(path, pass);
+    }
+    fclose(file);
+    remove(path);
+}
+
+int ShowStringMessage(HWND owner, int stringNumber, const char *caption, UINT style)
+{
+    char text[200] = "";
+    LoadStringA(g_app.instance, stringNumber, text, sizeof text);
+    return MessageBoxA(owner, text, caption, style);
+}
+
+void CentreOnScreen(HWND window)
+{
+    RECT screen, rect;
+    GetWindowRect(GetDesktopWindow(), &screen);
+    GetWindowRect(window, &rect);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    SetWindowPos(window, HWND_TOP, (screen.right - width) / 2, (screen.bottom - height) / 2, 0, 0, SWP_NOSIZE);
+}
+
+HWND FindWindowByTitle(const char *text)
+{
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char title[100] = "";
+        GetWindowTextA(w, title, sizeof title);
+        if (std::strstr(title, text))
+            return w;
+    }
+    return nullptr;
+}
+
+void LockMenus(HWND window)
+{
+    HMENU menu = GetMenu(window);
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[80] = "";
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        if (!std::strstr(text, "Help"))
+            EnableMenuItem(menu, i, MF_BYPOSITION | MF_DISABLED | MF_GRAYED);
+    }
+    DrawMenuBar(window);
+}
+
+void UnlockMenus(HWND window)
+{
+    HMENU menu = GetMenu(window);
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        EnableMenuItem(menu, i, MF_BYPOSITION | MF_ENABLED);
+    DrawMenuBar(window);
+}
+
+bool IsOwnProgramWindow(HWND window)
+{
+    // Win32 windows carry no module of their own; the owning process's main module
+    // stands in for the instance that owns the window.
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (!processId)
+        return false;
+    char own[80] = "", theirs[80] = "";
+    GetModuleFileNameA(nullptr, own, sizeof own);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return false;
+    DWORD size = sizeof theirs;
+    BOOL ok = QueryFullProcessImageNameA(process, 0, theirs, &size);
+    CloseHandle(process);
+    return ok && std::strcmp(own, theirs) == 0;
+}

@@ -1,0 +1,26 @@
+// Small routines that the whole program shares.
+#pragma once
+#include <windows.h>
+
+// Overwrites the file four times (zeros, ones, two pseudo-random passes), then
+// deletes it. Silent when the file does not exist.
+void WipeFile(const char *path);
+
+// A message box with a string-table text; a null caption gives the system's "Error".
+int ShowStringMessage(HWND owner, int stringNumber, const char *caption, UINT style);
+
+void CentreOnScreen(HWND window);
+
+// The first top-level window, from the top of the Z order down, whose title
+// (its first 99 characters) contains the text.
+HWND FindWindowByTitle(const char *text);
+
+// Disables every top-level menu item whose text does not contain "Help".
+void LockMenus(HWND window);
+void UnlockMenus(HWND window);
+
+// The window belongs to this program (same module file).
+bool IsOwnProgramWindow(HWND window);
+
+// Test hook: called after each of WipeFile's passes with the pass number (1 to 4).
+extern void (*g_wipePassHook)(const char *path, int pass);
