@@ -6,11 +6,25 @@ int ShowAbout(HWND, int) { return 0; }
 int OpenSetupDialog(HWND) { return 0; }
 void AttachToolbar(HWND) {}
 void AddWindowDressingSwitches(HWND) {}
+void HandleWindowDressingSwitch(HWND, WPARAM) {}
+void PaintIdleStatus(HWND, HDC) {}
 void LoadMemorizedClasses() {}
+int EditGlobalConventions(HWND) { return 0; }
+int EditClassConventions(HWND) { return 0; }
 void LoadZones() {}
+int EditZone(HWND, int) { return 0; }
+void RunZone(HWND, HDROP, int) {}
 void RebuildProgramsMenu(HWND) {}
-void LoadModePointers() {}
-void LoadStatusPicture() {}
-void SetStatus(HWND, int) {}
-void JoinClipboardChain(HWND) {}
-void LeaveClipboardChain(HWND) {}
+int ShowProgramsDialog(HWND) { return 0; }
+void RunProgramEntry(int) {}
+void PointerMove(HWND, int, int) {}
+void PointerLeftRelease(HWND, int, int) {}
+void PointerRightRelease(HWND, int, int) {}
+bool OperationCancelled = false;
+void ClearCachedPassphrase() {}
+int AskConvEncryptPassphrase(HWND) { return 0; }
+int AskConvDecryptPassphrase(HWND) { return 0; }
+int ShowKeyList(HWND, int) { return 0; }
+int ShowKeyManagement(HWND) { return 0; }
+int ShowKeyServerSettings(HWND) { return 0; }
+int ShowCertificationRequest(HWND) { return 0; }

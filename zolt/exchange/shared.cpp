@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "core/app.h"
+#include "core/mainwnd.h"
+#include "exchange/keysender.h"
 
 void (*g_wipePassHook)(const char *path, int pass) = nullptr;
 
@@ -114,8 +116,11 @@ bool IsOwnProgramWindow(HWND window)
     GetWindowThreadProcessId(window, &processId);
     if (!processId)
         return false;
-    char own[80] = "", theirs[80] = "";
-    GetModuleFileNameA(nullptr, own, sizeof own);
+    if (processId == GetCurrentProcessId())
+        return true;
+    char own[MAX_PATH] = "", theirs[MAX_PATH] = "";
+    if (!GetModuleFileNameA(nullptr, own, sizeof own))
+        return false;
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process)
         return false;
@@ -123,4 +128,35 @@ bool IsOwnProgramWindow(HWND window)
     BOOL ok = QueryFullProcessImageNameA(process, 0, theirs, &size);
     CloseHandle(process);
     return ok && std::strcmp(own, theirs) == 0;
+}
+
+void GiveFocusToWindow(HWND window)
+{
+    if (!IsWindow(window))
+        return;
+    DWORD theirs = GetWindowThreadProcessId(window, nullptr);
+    DWORD ours = GetCurrentThreadId();
+    // Focus is kept per input queue: to focus another program's window we share
+    // its queue for the moment it takes.
+    bool attached = theirs != ours && AttachThreadInput(ours, theirs, TRUE);
+    HWND top = GetAncestor(window, GA_ROOT);
+    SetForegroundWindow(top ? top : window);
+    SetFocus(window);
+    if (attached)
+        AttachThreadInput(ours, theirs, FALSE);
+}
+
+void ReturnToIdle(HWND mainWindow)
+{
+    g_main.OperationMode = ModeIdle;
+    g_main.OperationBusy = false;
+    ReleaseCapture();
+    UnlockMenus(mainWindow);
+    strcpy(g_main.StatusText, "Idle");
+    g_main.HelpContext = 2;
+    InvalidateRect(mainWindow, nullptr, TRUE);
+    UpdateWindow(mainWindow);
+    GiveFocusToWindow(g_main.TargetWindow);
+    DisarmKeySender();
+    g_app.LastActivityTime = time(nullptr);
 }

@@ -22,5 +22,12 @@ void UnlockMenus(HWND window);
 // The window belongs to this program (same module file).
 bool IsOwnProgramWindow(HWND window);
 
+// Gives the input focus to a window, also to one of another program.
+void GiveFocusToWindow(HWND window);
+
+// The end of every operation: mode idle, capture released, menus unlocked, status
+// "Idle", focus back to the target, key sender disarmed, activity time noted.
+void ReturnToIdle(HWND mainWindow);
+
 // Test hook: called after each of WipeFile's passes with the pass number (1 to 4).
 extern void (*g_wipePassHook)(const char *path, int pass);

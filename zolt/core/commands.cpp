@@ -1,0 +1,168 @@
+// The main window's commands: the operation modes and everything the menus,
+// the accelerators and the toolbar ask for.
+#include <windows.h>
+
+#include <string>
+
+#include "core/app.h"
+#include "core/mainwnd.h"
+#include "core/parts.h"
+#include "exchange/keysender.h"
+#include "exchange/shared.h"
+#include "resources/resource.h"
+
+void (*g_helpRequestHook)(UINT command, ULONG_PTR data) = nullptr;
+
+void EnterMode(HWND window, int mode, bool armed)
+{
+    const ModeLook *look = LookOfMode(mode);
+    if (!look)
+        return;
+    if (!armed)
+        ArmKeySender(g_app.instance);
+    g_main.ModeCursor = PointerNamed(look->pointer);
+    SetCursor(g_main.ModeCursor);
+    g_main.OperationMode = mode;
+    SetStatus(window, IDS_LOOKING);
+    if (look->helpContext >= 0)
+        g_main.HelpContext = look->helpContext;
+}
+
+// The help engine of this platform starts a viewer of its own when asked about a
+// file that is not there and complains in its own window; the help file is an
+// optional extra, so without it nothing is asked at all.
+static std::string FindHelpFile()
+{
+    char found[MAX_PATH] = "";
+    if (SearchPathA(nullptr, "zolt.hlp", nullptr, sizeof found, found, nullptr))
+        return found;
+    char helpFolder[MAX_PATH] = "";
+    UINT length = GetWindowsDirectoryA(helpFolder, sizeof helpFolder - 16);
+    if (length && length < sizeof helpFolder - 16) {
+        std::string path = std::string(helpFolder) + "\\help\\zolt.hlp";
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return path;
+    }
+    return std::string();
+}
+
+void RequestHelp(HWND window, UINT command, ULONG_PTR data)
+{
+    if (g_helpRequestHook)
+        g_helpRequestHook(command, data);
+    if (command == HELP_QUIT) {
+        // Nothing to close unless a help viewer is open; asking never starts one.
+        WinHelpA(window, "zolt.hlp", HELP_QUIT, 0);
+        return;
+    }
+    std::string file = FindHelpFile();
+    if (file.empty())
+        return;
+    WinHelpA(window, file.c_str(), command, data);
+}
+
+static void ClearPassphrase(HWND window)
+{
+    ClearCachedPassphrase();
+    EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_GRAYED);
+    ShowStringMessage(window, IDS_PASSCLEARED, "", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Conventional encryption and decryption ask their passphrase before pointing.
+static void EnterConventionalMode(HWND window, int (*askPassphrase)(HWND), int mode)
+{
+    ArmKeySender(g_app.instance);
+    OperationCancelled = false;
+    askPassphrase(window);
+    if (OperationCancelled) {
+        DisarmKeySender();
+        return;
+    }
+    EnterMode(window, mode, true);
+}
+
+static void OpenSystemMenu(HWND window)
+{
+    SetFocus(window);
+    SendKeyString("% ");
+}
+
+void DispatchCommand(HWND window, int command)
+{
+    int mode = ModeOfCommand(command);
+    if (mode >= 0) {
+        if (command == IDM_GETKEY)
+            OperationCancelled = false;
+        EnterMode(window, mode);
+        return;
+    }
+    if (command >= IDM_TOOL1 && command <= IDM_TOOL8) {
+        RunProgramEntry(command - IDM_TOOL1);
+        return;
+    }
+    switch (command) {
+    case IDM_CONVENCRYPT:
+        EnterConventionalMode(window, AskConvEncryptPassphrase, ModeConvEncrypt);
+        break;
+    case IDM_CONVDECRYPT:
+        EnterConventionalMode(window, AskConvDecryptPassphrase, ModeConvDecrypt);
+        break;
+    case IDM_CLEARPASS:
+        ClearPassphrase(window);
+        break;
+    case IDM_SYSMENU:
+        OpenSystemMenu(window);
+        break;
+    case IDM_EXIT:
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case IDM_DEFINEPROGRAMS:
+        ShowProgramsDialog(window);
+        break;
+    case IDM_SETUP:
+        OpenSetupDialog(window);
+        break;
+    case IDM_SELECTKEYS:
+        EditGlobalConventions(window);
+        break;
+    case IDM_MEMORIZE:
+        EditClassConventions(window);
+        LoadMemorizedClasses();
+        break;
+    case IDM_KEYSERVER:
+        g_main.HelpContext = 5;
+        ShowKeyServerSettings(window);
+        break;
+    case IDM_KEYMANAGEMENT:
+        ShowKeyManagement(window);
+        break;
+    case IDM_CERTIFYKEY:
+        ShowCertificationRequest(window);
+        break;
+    case IDM_SHOWKEYS:
+        g_main.HelpContext = 17;
+        ShowKeyList(window, ShowKeys);
+        break;
+    case IDM_ABOUT:
+        ShowAbout(window, 0);
+        break;
+    case IDM_HELPCONTENTS:
+        RequestHelp(window, HELP_CONTENTS, 0);
+        break;
+    case IDM_HELPON:
+        RequestHelp(window, HELP_CONTEXT, (ULONG_PTR)g_main.HelpContext);
+        break;
+    case IDM_HELPSEARCH:
+        RequestHelp(window, HELP_CONTENTS, 0);
+        RequestHelp(window, HELP_COMMAND, (ULONG_PTR) "Search()");
+        break;
+    case IDM_HELPONHELP:
+    case IDM_ED_HELPONHELP:
+        RequestHelp(window, HELP_HELPONHELP, 0);
+        break;
+    default:
+        // 1032, 1033 and 1040 are gone from the menu; the editor window's
+        // accelerators (2001 to 2018) land here and mean nothing to this window.
+        break;
+    }
+}

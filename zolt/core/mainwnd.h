@@ -1,0 +1,48 @@
+// The main window's program-wide state: the operation mode, the status line, the
+// help context, the pointers, the clipboard chain and the zone rectangles.
+#pragma once
+#include <windows.h>
+
+#include "core/mainwnd_rules.h"
+
+struct MainWindowState {
+    int OperationMode = ModeIdle;
+    bool OperationBusy = false;
+    HWND TargetWindow = nullptr;
+    char PointedClassName[79] = "";
+    char StatusText[200] = "";
+    int HelpContext = 0;
+    HCURSOR ModeCursor = nullptr;
+    HBITMAP statusPicture = nullptr;
+    HWND nextViewer = nullptr;
+    ZoneRect zoneRects[4] = {};
+};
+
+extern MainWindowState g_main;
+
+// The pointers of the modes and of pointing, loaded at start-up.
+struct PointerSet {
+    HCURSOR eyese, eyesd, eyesb, eyestc, eyesrr, eyesnew, signing, key;
+    HCURSOR fingers, nope, button;
+};
+extern PointerSet g_pointers;
+// A loaded pointer by its resource name; nullptr for an unknown name.
+HCURSOR PointerNamed(const char *name);
+
+// Mode commands: arm the key sender (unless `armed`), show the mode's pointer,
+// set the mode, look for a target, set the help context.
+void EnterMode(HWND window, int mode, bool armed = false);
+// Commands 1001 to 1040 and the few others the main window knows.
+void DispatchCommand(HWND window, int command);
+// Paints the status line (and the picture while looking for a target).
+void PaintStatus(HWND window);
+
+// Every request to the help engine goes through here. A missing zolt.hlp makes it
+// do nothing at all.
+void RequestHelp(HWND window, UINT command, ULONG_PTR data);
+// Test hook: sees each help request before it is made.
+extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
+
+// Clipboard-viewer chain notifications.
+void OnClipboardChainChange(HWND removed, HWND next);
+void OnClipboardChange(WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,142 @@
+// The main window's state, its status line and its pictures.
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/app.h"
+#include "core/mainwnd.h"
+#include "core/parts.h"
+#include "exchange/shared.h"
+#include "resources/resource.h"
+#include "views/views.h"
+
+MainWindowState g_main;
+PointerSet g_pointers;
+
+void LoadModePointers()
+{
+    HINSTANCE instance = g_app.instance;
+    g_pointers.eyese = LoadCursorA(instance, "eyese");
+    g_pointers.eyesd = LoadCursorA(instance, "eyesd");
+    g_pointers.eyesb = LoadCursorA(instance, "eyesb");
+    g_pointers.eyestc = LoadCursorA(instance, "eyestc");
+    g_pointers.eyesrr = LoadCursorA(instance, "eyesrr");
+    g_pointers.eyesnew = LoadCursorA(instance, "eyesnew");
+    g_pointers.signing = LoadCursorA(instance, "signing");
+    g_pointers.key = LoadCursorA(instance, "key");
+    g_pointers.fingers = LoadCursorA(instance, "fingers");
+    g_pointers.nope = LoadCursorA(instance, "nope");
+    g_pointers.button = LoadCursorA(instance, "button");
+}
+
+HCURSOR PointerNamed(const char *name)
+{
+    static const struct {
+        const char *name;
+        HCURSOR PointerSet::*pointer;
+    } names[] = {
+        {"eyese", &PointerSet::eyese},     {"eyesd", &PointerSet::eyesd},     {"eyesb", &PointerSet::eyesb},
+        {"eyestc", &PointerSet::eyestc},   {"eyesrr", &PointerSet::eyesrr},   {"eyesnew", &PointerSet::eyesnew},
+        {"signing", &PointerSet::signing}, {"key", &PointerSet::key},         {"fingers", &PointerSet::fingers},
+        {"nope", &PointerSet::nope},       {"button", &PointerSet::button},
+    };
+    for (const auto &entry : names)
+        if (name && std::strcmp(name, entry.name) == 0)
+            return g_pointers.*entry.pointer;
+    return nullptr;
+}
+
+void LoadStatusPicture()
+{
+    if (!g_main.statusPicture)
+        g_main.statusPicture = LoadBitmapA(g_app.instance, "view");
+}
+
+void SetStatus(HWND window, int stringNumber)
+{
+    g_main.StatusText[0] = '\0';
+    LoadStringA(g_app.instance, stringNumber, g_main.StatusText, sizeof g_main.StatusText);
+    switch (stringNumber) {
+    case IDS_LOOKING:
+        SetCapture(window);
+        LockMenus(window);
+        break;
+    case IDS_IDLE:
+        ReleaseCapture();
+        UnlockMenus(window);
+        g_main.OperationBusy = false;
+        break;
+    case IDS_REPLYING:
+        g_main.HelpContext = 12;
+        break;
+    case IDS_BROWSING:
+        g_main.HelpContext = 19;
+        break;
+    case IDS_NEWMESSAGE:
+        g_main.HelpContext = 13;
+        break;
+    default:
+        break;
+    }
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+static void DrawStatusPicture(HDC dc, const RECT &client)
+{
+    BITMAP info;
+    if (!g_main.statusPicture || !GetObjectA(g_main.statusPicture, sizeof info, &info))
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, g_main.statusPicture);
+    BitBlt(dc, client.right - info.bmWidth, client.bottom - info.bmHeight, info.bmWidth, info.bmHeight, memory, 0,
+           0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void PaintStatus(HWND window)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    if (std::strstr(g_main.StatusText, "Looking"))
+        DrawStatusPicture(dc, client);
+    RECT area = client;
+    area.top += DockedViewHeight(window);
+    if (std::strcmp(g_main.StatusText, "Idle") != 0) {
+        std::string line = ComposeStatusLine(g_main.StatusText, g_main.PointedClassName);
+        // A class name is shown as it is: an ampersand in it is no mnemonic.
+        DrawTextA(dc, line.c_str(), (int)line.size(), &area,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
+    } else {
+        PaintIdleStatus(window, dc);
+    }
+    EndPaint(window, &ps);
+}
+
+void JoinClipboardChain(HWND mainWindow)
+{
+    g_main.nextViewer = nullptr;
+    g_main.nextViewer = SetClipboardViewer(mainWindow);
+}
+
+void LeaveClipboardChain(HWND mainWindow)
+{
+    ChangeClipboardChain(mainWindow, g_main.nextViewer);
+    g_main.nextViewer = nullptr;
+}
+
+void OnClipboardChainChange(HWND removed, HWND next)
+{
+    if (removed == g_main.nextViewer)
+        g_main.nextViewer = next;
+    else if (g_main.nextViewer)
+        SendMessageA(g_main.nextViewer, WM_CHANGECBCHAIN, (WPARAM)removed, (LPARAM)next);
+}
+
+void OnClipboardChange(WPARAM wParam, LPARAM lParam)
+{
+    if (g_main.nextViewer)
+        SendMessageA(g_main.nextViewer, WM_DRAWCLIPBOARD, wParam, lParam);
+}
