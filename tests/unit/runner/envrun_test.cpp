@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "envrun.h"
+#include "pgp/runner_rules.h"
+
+namespace {
+
+void SetVariable(const char *name, const char *value)
+{
+    static std::string entries[8];
+    static int next = 0;
+    std::string &entry = entries[next++ % 8];
+    entry = std::string(name) + "=" + value;
+    putenv(&entry[0]);
+}
+
+struct Seen {
+    int calls = 0;
+    std::string commandLine;
+    std::string pgppass;
+    int status = 0;
+} g_seen;
+
+int FakeSystem(const char *commandLine)
+{
+    ++g_seen.calls;
+    g_seen.commandLine = commandLine;
+    const char *pass = getenv("PGPPASS");
+    g_seen.pgppass = pass ? pass : "<unset>";
+    return g_seen.status;
+}
+
+int RunEnvrun(std::vector<std::string> args, int status = 0)
+{
+    g_seen = Seen();
+    g_seen.status = status;
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    return EnvrunMain((int)argv.size(), argv.data(), FakeSystem);
+}
+
+}  // namespace
+
+TEST(Envrun, WithoutArgumentsNothingRunsAndTheCodeIs8)
+{
+    EXPECT_EQ(8, RunEnvrun({"envrun"}));
+    EXPECT_EQ(0, g_seen.calls);
+}
+
+TEST(Envrun, PassphraseArrivesExactlyAsTyped)
+{
+    SetVariable("COMSPEC", "C:\\WINDOWS\\SYSTEM32\\CMD.EXE");
+    for (std::string typed : {"a b,c;d", "tilde~brace}del\x7f", "\" & echo x> pwned & \"", "%PATH%^!", "-", ""}) {
+        EXPECT_EQ(0, RunEnvrun({"envrun", "C:\\TEMP\\zone.bat", EscapePassphrase(typed)}));
+        EXPECT_EQ(1, g_seen.calls);
+        EXPECT_EQ(typed, g_seen.pgppass);
+        EXPECT_EQ("C:\\WINDOWS\\SYSTEM32\\CMD.EXE /c C:\\TEMP\\zone.bat", g_seen.commandLine);
+    }
+}
+
+TEST(Envrun, MissingPassphraseIsEmptyAndTheStatusComesBack)
+{
+    SetVariable("COMSPEC", "cmd.exe");
+    EXPECT_EQ(3, RunEnvrun({"envrun", "z.bat"}, 3));
+    EXPECT_EQ("", g_seen.pgppass);
+    EXPECT_EQ(255, RunEnvrun({"envrun", "z.bat", "x"}, -1));
+}
+
+TEST(Envrun, BatchPathWithOperatorsIsQuoted)
+{
+    EXPECT_EQ("cmd.exe /c \"C:\\Tom & Jerry\\z.bat\"", EnvrunCommand("cmd.exe", "C:\\Tom & Jerry\\z.bat"));
+    EXPECT_EQ("cmd.exe /c C:\\T\\z.bat", EnvrunCommand("cmd.exe", "C:\\T\\z.bat"));
+}

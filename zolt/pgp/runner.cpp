@@ -1,0 +1,332 @@
+#include "pgp/runner.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "exchange/keysender.h"
+#include "exchange/shared.h"
+#include "pgp/runner_rules.h"
+#include "resource.h"
+#include "views/views.h"
+#include "windows/report.h"
+
+RunnerState g_runner;
+
+static int AskLongCommandLine(HWND owner)
+{
+    return MessageBoxA(owner,
+                       "The command line you have generated is longer than 125 characters. This may not "
+                       "function properly. Do you want to continue?",
+                       "WARNING!", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION);
+}
+int (*g_askLongCommandLine)(HWND owner) = AskLongCommandLine;
+
+// How long an idle wait sleeps before it looks at its condition again: short enough
+// that the end of a run is seen at once, long enough that waiting costs no CPU.
+static const DWORD IdleSliceMs = 2;
+
+static std::string EnvironmentValue(const char *name)
+{
+    const char *value = getenv(name);
+    return value ? value : "";
+}
+
+static std::string PgpProgramPath()
+{
+    return g_settings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_settings.ExecPath;
+}
+
+std::string WorkFilePath(const char *name, const char *extension)
+{
+    return WorkFilePathFrom(EnvironmentValue("TEMP"), name, extension);
+}
+
+UINT StartProgram(const char *commandLine, int showMode)
+{
+    UINT result = WinExec(commandLine, (UINT)showMode);
+    if (result < 32) {
+        char caption[200];
+        snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", result, strerror(errno));
+        MessageBoxA(nullptr, commandLine, caption, MB_OK);
+    }
+    return result;
+}
+
+int PumpOneMessage()
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // Windows 3.1 let other programs run inside the peek; here the wait has to
+        // yield itself, or it would burn a whole core while PGP works.
+        MsgWaitForMultipleObjectsEx(0, nullptr, IdleSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return 1;
+    }
+    if (msg.message == WM_CANCELWAIT)
+        return 0;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return 1;
+}
+
+static bool FileExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+static bool WriteWholeFile(const std::string &path, const std::string &text)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && ok;
+}
+
+static std::string BridgePath()
+{
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, module, sizeof module);
+    DosPathParts parts = SplitDosPath(module);
+    return parts.drive + parts.directory + "bridge.exe";
+}
+
+// Writes p.bat, the flag file and the argument file, starts the interpreter and
+// waits until the batch removes the flag file. false: refused, failed or cut short.
+static bool RunThroughBatch(const std::string &argumentText, const std::string &passphrase, HWND owner,
+                            int runType)
+{
+    RunnerState &r = g_runner;
+    std::string temp = EnvironmentValue("TEMP");
+    std::string execPath = PgpProgramPath();
+    r.escapedPassphrase = EscapePassphrase(passphrase);
+    r.flagFilePath = FlagFilePathFrom(temp);
+    r.batchFilePath = WorkFilePathFrom(temp, "p", ".bat");
+
+    FILE *batch = fopen(r.batchFilePath.c_str(), "wb");
+    if (!batch) {
+        MessageBoxA(nullptr, strerror(errno), r.batchFilePath.c_str(), MB_OK);
+        return false;
+    }
+    // The system makes the argument file's name, and the empty file with it.
+    char argumentFile[MAX_PATH] = "";
+    if (!GetTempFileNameA(temp.c_str(), "scr", 0, argumentFile))
+        argumentFile[0] = 0;
+    r.argumentFilePath = argumentFile;
+
+    BatchInputs in;
+    in.debugMode = g_app.DebugMode;
+    in.runType = runType;
+    in.tempValue = temp;
+    in.pathValue = EnvironmentValue("PATH");
+    in.bridgePath = BridgePath();
+    in.execPath = execPath;
+    in.argumentFilePath = r.argumentFilePath;
+    in.outputFilePath = r.outputFilePath;
+    in.flagFilePath = r.flagFilePath;
+    in.argumentText = argumentText;
+    BatchFile composed = ComposeBatchFile(in);
+    fwrite(composed.text.data(), 1, composed.text.size(), batch);
+    fclose(batch);
+    WriteWholeFile(r.flagFilePath, "");
+
+    if (r.argumentFilePath.empty() || !WriteWholeFile(r.argumentFilePath, ComposeArgumentFile(composed.argumentText))) {
+        MessageBoxA(owner, "Couldn't open bridge control file", r.argumentFilePath.c_str(), MB_OK);
+        return false;
+    }
+
+    std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), r.batchFilePath, r.escapedPassphrase,
+                                                 execPath, r.argumentFilePath);
+    if (NeedsLongLineQuestion(commandLine) && g_askLongCommandLine(owner) != IDYES)
+        return false;
+
+    int showMode = SW_SHOWMINIMIZED;
+    if (g_app.DebugMode) {
+        std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), r.batchFilePath,
+                                                std::string(r.escapedPassphrase.size(), '*'), execPath,
+                                                r.argumentFilePath);
+        char caption[64];
+        snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)commandLine.size());
+        MessageBoxA(owner, masked.c_str(), caption, MB_OK);
+        showMode = SW_SHOWNORMAL;
+    }
+    if (StartProgram(commandLine.c_str(), showMode) < 32) {
+        // The batch never runs, so nobody else would remove these.
+        remove(r.flagFilePath.c_str());
+        remove(r.argumentFilePath.c_str());
+        return false;
+    }
+    while (FileExists(r.flagFilePath)) {
+        if (!PumpOneMessage())
+            return false;
+    }
+    return true;
+}
+
+static HWND FindWindowedChild(HWND frame)
+{
+    HWND child = FindWindowA("MAVEQWChild", nullptr);
+    if (!child && frame)
+        child = FindWindowExA(frame, nullptr, "MAVEQWChild", nullptr);
+    return child;
+}
+
+// Another program's window takes keys only while it is in the foreground; the
+// switch happens asynchronously, so wait for it (bounded).
+static void BringToForeground(HWND frame)
+{
+    SetForegroundWindow(frame);
+    DWORD start = GetTickCount();
+    while (GetForegroundWindow() != frame && GetTickCount() - start < 1000)
+        PumpOneMessage();
+}
+
+static std::string ClipboardText(HWND owner, bool &opened)
+{
+    opened = OpenClipboard(owner) != 0;
+    if (!opened)
+        return "";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char *text = data ? (const char *)GlobalLock(data) : nullptr;
+    std::string result = text ? text : "";
+    if (text)
+        GlobalUnlock(data);
+    return result;
+}
+
+// The windowed build is driven through its window: select all, copy, and look at
+// the clipboard once a second until PGP's closing "ENTER" prompt shows up there.
+static bool RunWindowed(const std::string &argumentText, const std::string &passphrase, HWND owner)
+{
+    RunnerState &r = g_runner;
+    std::string temp = EnvironmentValue("TEMP");
+    if (!temp.empty())
+        SetCurrentDirectoryA(temp.c_str());
+    std::string execPath = PgpProgramPath();
+    std::string commandLine = ComposeWindowedCommandLine(execPath, argumentText, passphrase, false);
+    if (g_app.DebugMode) {
+        std::string masked = ComposeWindowedCommandLine(execPath, argumentText, passphrase, true);
+        MessageBoxA(owner, masked.c_str(), "ZOLT DEBUG", MB_OK);
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    std::string writable = commandLine;
+    if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        r.windowedProcess = process.hProcess;
+        WaitForInputIdle(process.hProcess, 10000);
+    }
+
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HWND popup = ShowPopup(nullptr, "Processing", nullptr, width / 2, height / 2);
+
+    HWND frame = FindWindowA("MAVEQWFrame", nullptr);
+    if (frame) {
+        SetWindowPos(frame, nullptr, width, height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(frame, SW_SHOW);
+    }
+    HWND rememberedCapture = GetCapture();
+
+    while (r.windowedProcess && WaitForSingleObject(r.windowedProcess, 0) == WAIT_TIMEOUT) {
+        HWND child = FindWindowedChild(frame);
+        if (child) {
+            BringToForeground(frame ? frame : child);
+            SetFocus(child);
+            SendKeyString("%ES%EC%SR");
+            if (rememberedCapture)
+                SetCapture(rememberedCapture);
+        }
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < 1000)
+            PumpOneMessage();
+
+        bool opened = false;
+        std::string text = ClipboardText(owner, opened);
+        if (text.find("ENTER") != std::string::npos) {
+            HWND closing = FindWindowA("MAVEQWFrame", nullptr);
+            ReleaseCapture();
+            // Posted, not sent: the program may want the clipboard we hold open.
+            if (closing)
+                PostMessageA(closing, WM_SYSCOMMAND, SC_CLOSE, 0);
+            WriteWholeFile(r.outputFilePath, text);
+            CloseClipboard();
+            break;
+        }
+        if (opened)
+            CloseClipboard();
+    }
+    RemovePopup(popup);
+    if (r.windowedProcess) {
+        CloseHandle(r.windowedProcess);
+        r.windowedProcess = nullptr;
+    }
+    return true;
+}
+
+// Reads the output file whole; false after telling the user why not.
+static bool ReadOutputFile(HWND owner, std::string &text)
+{
+    const std::string &path = g_runner.outputFilePath;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) {
+        MessageBoxA(owner, strerror(errno), path.c_str(), MB_OK);
+        return false;
+    }
+    fseek(file, 0, SEEK_END);
+    long length = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    // The whole file: a 16-bit count would lose the BEL of a long output.
+    HGLOBAL memory = length >= 0 ? GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)length + 1) : nullptr;
+    if (!memory) {
+        ShowStringMessage(nullptr, IDS_NOMEMORY, "Error display", MB_OK);
+        fclose(file);
+        return false;
+    }
+    char *bytes = (char *)GlobalLock(memory);
+    size_t got = fread(bytes, 1, (size_t)length, file);
+    fclose(file);
+    text.assign(bytes, got);
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+    return true;
+}
+
+int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType)
+{
+    if (OpenClipboard(owner)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    g_runner.outputFilePath = WorkFilePath("pgpout", "");
+    std::string arguments = argumentText ? argumentText : "";
+    std::string pass = passphrase ? passphrase : "";
+
+    bool ran = IsWindowedPgp(PgpProgramPath()) ? RunWindowed(arguments, pass, owner)
+                                               : RunThroughBatch(arguments, pass, owner, runType);
+    if (!ran)
+        return 0;
+    if (runType == RunListing)
+        return 1;
+
+    std::string output;
+    if (!ReadOutputFile(owner, output))
+        return 0;
+    OutputVerdict verdict = JudgeOutput(output, runType);
+    output.assign(output.size(), '\0');
+    if (verdict.showReport)
+        ShowReportWindow(owner);
+    if (verdict.deleteFlagFile)
+        remove(g_runner.flagFilePath.c_str());
+    return verdict.result;
+}

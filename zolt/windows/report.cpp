@@ -1,0 +1,4 @@
+#include "windows/report.h"
+
+// Shown once the window's template lands; until then the runner's callers go on.
+int ShowReportWindow(HWND) { return 0; }
