@@ -217,18 +217,4 @@ int Parse(const char *keys, std::vector<KeyStroke> &strokes)
     return rc;
 }
 
-const char *ResultText(int code)
-{
-    switch (code) {
-    case kNoError: return "No Error";
-    case kMissingCloseBrace: return "Missing Close Brace";
-    case kInvalidKey: return "Invalid Key";
-    case kMissingCloseParen: return "Missing Close Paren";
-    case kInvalidCount: return "Invalid Count";
-    case kTooLong: return "String too long";
-    case kSystemError: return "Can't install hook - system error";
-    default: return "Unknown Error";
-    }
-}
-
 } // namespace keystring

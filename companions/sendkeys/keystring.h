@@ -47,9 +47,6 @@ const unsigned kMaxCount = 999;
 // Parses the whole string; on any error `strokes` is left empty, so nothing is typed.
 int Parse(const char *keys, std::vector<KeyStroke> &strokes);
 
-// The user-facing text for a result code ("No Error", "Invalid Key", ...).
-const char *ResultText(int code);
-
 // The virtual key of a brace name such as "ENTER" or "f5" (any case); 0 when unknown.
 unsigned short NamedKey(const char *name, std::size_t length);
 

@@ -135,15 +135,3 @@ TEST(KeyString, LengthLimits)
     // The first fault found wins: the string is refused before anything is typed.
     EXPECT_EQ(kTooLong, Parse((tooLong + "{").c_str(), strokes));
 }
-
-TEST(KeyString, ResultTexts)
-{
-    EXPECT_STREQ("No Error", ResultText(0));
-    EXPECT_STREQ("Missing Close Brace", ResultText(1));
-    EXPECT_STREQ("Invalid Key", ResultText(2));
-    EXPECT_STREQ("Missing Close Paren", ResultText(3));
-    EXPECT_STREQ("Invalid Count", ResultText(4));
-    EXPECT_STREQ("String too long", ResultText(5));
-    EXPECT_STREQ("Can't install hook - system error", ResultText(6));
-    EXPECT_STREQ("Unknown Error", ResultText(7));
-}
