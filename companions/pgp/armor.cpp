@@ -1,0 +1,295 @@
+#include "armor.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pgp {
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int DecodeChar(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Decodes one armor line; false on a bad character or a length not a multiple of 4.
+bool DecodeLine(const std::string& line, Bytes& out) {
+    if (line.size() % 4) return false;
+    for (size_t i = 0; i < line.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int j = 0; j < 4; j++) {
+            char c = line[i + j];
+            if (c == '=') {
+                if (j < 2 || i + 4 != line.size()) return false;
+                pad++;
+                v[j] = 0;
+                continue;
+            }
+            if (pad) return false;
+            v[j] = DecodeChar(c);
+            if (v[j] < 0) return false;
+        }
+        uint32_t w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+        out.push_back(static_cast<uint8_t>(w >> 16));
+        if (pad < 2) out.push_back(static_cast<uint8_t>(w >> 8));
+        if (pad < 1) out.push_back(static_cast<uint8_t>(w));
+    }
+    return true;
+}
+
+std::string TrimRight(const std::string& s) {
+    size_t n = s.size();
+    while (n && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r')) n--;
+    return s.substr(0, n);
+}
+
+// Splits off one line (CR, LF or CR LF ended) starting at pos.
+bool NextLine(const std::string& t, size_t& pos, std::string& line) {
+    if (pos >= t.size()) return false;
+    size_t e = pos;
+    while (e < t.size() && t[e] != '\n' && t[e] != '\r') e++;
+    line = t.substr(pos, e - pos);
+    if (e < t.size() && t[e] == '\r') e++;
+    if (e < t.size() && t[e] == '\n') e++;
+    pos = e;
+    return true;
+}
+
+bool StartsWith(const std::string& s, const char* p) { return s.compare(0, strlen(p), p) == 0; }
+
+std::string Replace3D(std::string s) {
+    size_t at;
+    while ((at = s.find("=3D")) != std::string::npos) s.replace(at, 3, "=");
+    return s;
+}
+
+bool IsHeaderLine(const std::string& line, std::string& key) {
+    if (line.empty() || !isalpha(static_cast<unsigned char>(line[0]))) return false;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) return false;
+    for (size_t i = 0; i < colon; i++) {
+        char c = line[i];
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    }
+    if (colon + 1 < line.size() && line[colon + 1] != ' ') return false;
+    key = line.substr(0, colon);
+    return true;
+}
+
+std::string Format(const char* fmt, const std::string& a) {
+    std::vector<char> buf(strlen(fmt) + a.size() + 16);
+    snprintf(buf.data(), buf.size(), fmt, a.c_str());
+    return buf.data();
+}
+
+}  // namespace
+
+uint32_t Crc24(const uint8_t* data, size_t len) {
+    uint32_t crc = 0xB704CE;
+    for (size_t i = 0; i < len; i++) {
+        crc ^= uint32_t(data[i]) << 16;
+        for (int b = 0; b < 8; b++) {
+            crc <<= 1;
+            if (crc & 0x1000000) crc ^= 0x1864CFB;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+std::string Radix64(const uint8_t* d, size_t len) {
+    std::string out;
+    out.reserve((len + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= len; i += 3) {
+        uint32_t w = (uint32_t(d[i]) << 16) | (uint32_t(d[i + 1]) << 8) | d[i + 2];
+        out += kAlphabet[w >> 18];
+        out += kAlphabet[(w >> 12) & 63];
+        out += kAlphabet[(w >> 6) & 63];
+        out += kAlphabet[w & 63];
+    }
+    if (i < len) {
+        uint32_t w = uint32_t(d[i]) << 16;
+        if (i + 1 < len) w |= uint32_t(d[i + 1]) << 8;
+        out += kAlphabet[w >> 18];
+        out += kAlphabet[(w >> 12) & 63];
+        out += i + 1 < len ? kAlphabet[(w >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string ArmorBlock(const Bytes& data, const std::string& label, const std::string& version,
+                       const std::string& comment, const std::string& charset) {
+    std::string out = "-----BEGIN PGP " + label + "-----\n";
+    out += "Version: " + version + "\n";
+    if (!charset.empty()) out += "Charset: " + charset + "\n";
+    if (!comment.empty()) out += "Comment: " + comment.substr(0, 127) + "\n";
+    out += "\n";
+    out.reserve(out.size() + data.size() * 4 / 3 + data.size() / 48 + 64);
+    for (size_t i = 0; i < data.size(); i += 48) {
+        size_t n = data.size() - i < 48 ? data.size() - i : 48;
+        out += Radix64(data.data() + i, n);
+        out += '\n';
+    }
+    uint32_t crc = Crc24(data.data(), data.size());
+    uint8_t c[3] = {uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out += "=" + Radix64(c, 3) + "\n";
+    out += "-----END PGP " + label + "-----\n";
+    return out;
+}
+
+size_t FindArmorBegin(const std::string& text, size_t from) {
+    size_t at = from;
+    while ((at = text.find("-----BEGIN PGP ", at)) != std::string::npos) {
+        if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return at;
+        at++;
+    }
+    return std::string::npos;
+}
+
+Bytes ClearSignedCanonical(const std::vector<std::string>& lines) {
+    Bytes out;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const std::string& l = lines[i];
+        size_t n = l.size();
+        while (n && l[n - 1] == ' ') n--;
+        if (i) {
+            out.push_back('\r');
+            out.push_back('\n');
+        }
+        out.insert(out.end(), l.begin(), l.begin() + n);
+    }
+    return out;
+}
+
+Dearmored Dearmor(const std::string& text, size_t begin) {
+    Dearmored r;
+    size_t pos = begin;
+    std::string line;
+    NextLine(text, pos, line);
+    line = TrimRight(line);
+    if (!StartsWith(line, "-----BEGIN PGP ")) {
+        r.messages = "ERROR: No ASCII armor `BEGIN' line!\n";
+        return r;
+    }
+    r.label = line.substr(15);
+    if (r.label.size() >= 5 && r.label.compare(r.label.size() - 5, 5, "-----") == 0)
+        r.label.resize(r.label.size() - 5);
+    int lineNo = 1;
+    for (size_t i = 0; i < begin; i++)
+        if (text[i] == '\n') lineNo++;
+
+    if (r.label == "SIGNED MESSAGE") {
+        r.clearSigned = true;
+        if (NextLine(text, pos, line)) {
+            lineNo++;
+            std::string t = TrimRight(line);
+            if (!t.empty()) {
+                r.messages = Format("ERROR: Header line added to ASCII armor: \"%s\"\nASCII armor corrupted.\n", t);
+                return r;
+            }
+        }
+        bool found = false;
+        while (true) {
+            size_t at = pos;
+            if (!NextLine(text, pos, line)) break;
+            lineNo++;
+            if (StartsWith(line, "-----BEGIN PGP ")) {
+                pos = at;
+                lineNo--;
+                found = true;
+                break;
+            }
+            if (StartsWith(line, "- ")) line.erase(0, 2);
+            r.textLines.push_back(line);
+        }
+        if (!found) {
+            r.messages = "ERROR: No ASCII armor `BEGIN' line!\n";
+            return r;
+        }
+        Dearmored sig = Dearmor(text, pos);
+        r.messages += sig.messages;
+        r.ok = sig.ok && sig.label == "SIGNATURE";
+        r.data = sig.data;
+        r.end = sig.end;
+        return r;
+    }
+
+    // Headers, up to an empty line. A line that decodes to a full 48-byte line
+    // means the empty line was lost in transit; it is the first data line.
+    std::string pending;
+    bool warned = false;
+    while (true) {
+        size_t at = pos;
+        if (!NextLine(text, pos, line)) {
+            r.messages += "WARNING: No ASCII armor `END' line.\n";
+            return r;
+        }
+        lineNo++;
+        std::string t = TrimRight(line);
+        if (t.empty()) break;
+        std::string key;
+        if ((line[0] == ' ' || line[0] == '\t')) continue;
+        if (IsHeaderLine(t, key)) {
+            if (key != "Version" && key != "Comment" && key != "Charset" && !warned) {
+                r.messages += "Warning: Unrecognized ASCII armor header label \"" + key + ":\" ignored.\n";
+                warned = true;
+            }
+            continue;
+        }
+        Bytes probe;
+        if (DecodeLine(Replace3D(t), probe) && probe.size() == 48) {
+            pos = at;
+            lineNo--;
+            break;
+        }
+        r.messages += Format("Invalid ASCII armor header line: \"%.40s\"\nASCII armor corrupted.\n", t);
+        return r;
+    }
+
+    bool haveCrc = false, endSeen = false;
+    uint32_t crcWanted = 0;
+    while (NextLine(text, pos, line)) {
+        lineNo++;
+        std::string t = TrimRight(line);
+        if (StartsWith(t, "-----END PGP ")) {
+            endSeen = true;
+            break;
+        }
+        if (t.empty()) continue;
+        t = Replace3D(t);
+        if (t[0] == '=' && !haveCrc) {
+            Bytes c;
+            if (t.size() != 5 || !DecodeLine(t.substr(1), c) || c.size() != 3) {
+                r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(lineNo) + ".\n";
+                return r;
+            }
+            crcWanted = (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2];
+            haveCrc = true;
+            continue;
+        }
+        if (haveCrc || !DecodeLine(t, r.data)) {
+            r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(lineNo) + ".\n";
+            return r;
+        }
+    }
+    r.end = pos;
+    if (!endSeen) r.messages += "WARNING: No ASCII armor `END' line.\n";
+    if (!haveCrc) {
+        r.messages += "Warning: Transport armor lacks a checksum.\n";
+    } else if (Crc24(r.data.data(), r.data.size()) != crcWanted) {
+        r.messages += "ERROR: Bad ASCII armor checksum\n";
+        return r;
+    }
+    r.ok = !r.data.empty();
+    return r;
+}
+
+}  // namespace pgp

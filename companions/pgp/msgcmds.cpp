@@ -1,0 +1,844 @@
+#include <cstring>
+#include <ctime>
+
+#include "app.h"
+#include "armor.h"
+
+namespace pgp {
+
+namespace {
+
+std::string LocalText(const std::string& lf) {
+#ifdef _WIN32
+    std::string out;
+    out.reserve(lf.size() + lf.size() / 32);
+    for (char ch : lf) {
+        if (ch == '\n') out += '\r';
+        out += ch;
+    }
+    return out;
+#else
+    return lf;
+#endif
+}
+
+bool LooksText(const Bytes& d) {
+    size_t n = d.size() < 8192 ? d.size() : 8192;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t ch = d[i];
+        if (ch < 7 || (ch >= 0x0E && ch < 0x20 && ch != 0x1A && ch != 0x1B)) return false;
+    }
+    return true;
+}
+
+bool LooksCompressed(const Bytes& d) {
+    auto at = [&](size_t off, const char* magic) {
+        size_t len = strlen(magic);
+        return d.size() >= off + len && memcmp(d.data() + off, magic, len) == 0;
+    };
+    if (d.size() >= 2 && d[0] == 0x1F && (d[1] == 0x8B || d[1] == 0x9D || d[1] == 0x9E)) return true;
+    if (d.size() >= 2 && d[0] == 0x60 && d[1] == 0xEA) return true;  // Arj
+    return at(0, "PK\003\004") || at(0, "ZOO ") || at(0, "Rar!") || at(2, "-lh") || at(0, "HPAK") ||
+           at(0, "GIF8");
+}
+
+bool LooksPgp(const Bytes& d) {
+    if (d.empty() || !(d[0] & 0x80) || (d[0] & 0x40)) return false;
+    int tag = (d[0] >> 2) & 15;
+    return tag == kTagPke || tag == kTagSignature || tag == kTagSecretKey || tag == kTagPublicKey ||
+           tag == kTagCompressed || tag == kTagConventional || tag == kTagLiteral;
+}
+
+// LF becomes CR LF; an existing CR LF stays as it is.
+Bytes Canonical(const Bytes& d) {
+    Bytes out;
+    out.reserve(d.size() + d.size() / 32 + 2);
+    for (size_t i = 0; i < d.size(); i++) {
+        if (d[i] == '\n' && (i == 0 || d[i - 1] != '\r')) out.push_back('\r');
+        out.push_back(d[i]);
+    }
+    return out;
+}
+
+// Text-mode plaintext is written with this system's line ends.
+Bytes FromCanonical(const Bytes& d) {
+    Bytes out;
+    out.reserve(d.size() + d.size() / 32);
+    for (uint8_t ch : d) {
+        if (ch == '\r') continue;
+#ifdef _WIN32
+        if (ch == '\n') out.push_back('\r');
+#endif
+        out.push_back(ch);
+    }
+    return out;
+}
+
+std::vector<std::string> SplitLines(const Bytes& d) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < d.size(); i++) {
+        char ch = static_cast<char>(d[i]);
+        if (ch == '\n') {
+            if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+            lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) {
+        if (cur.back() == '\r') cur.pop_back();
+        lines.push_back(cur);
+    }
+    return lines;
+}
+
+bool ReadInput(Context& c, const std::string& name, Bytes& data) {
+    if (c.o.filter) {
+        uint8_t buf[65536];
+        size_t n;
+        data.clear();
+        while ((n = fread(buf, 1, sizeof buf, stdin)) > 0) data.insert(data.end(), buf, buf + n);
+        return true;
+    }
+    return ReadFileBytes(name, data);
+}
+
+enum class WriteResult { Ok, Exists, Failed };
+
+WriteResult WriteOutput(Context& c, std::string& path, const Bytes& data) {
+    if (c.o.filter || path == "-") {
+        fwrite(data.data(), 1, data.size(), stdout);
+        fflush(stdout);
+        return WriteResult::Ok;
+    }
+    if (FileExists(path) && !c.o.force) {
+        if (c.o.batch) {
+            Say(c, "\n\007Output file '%s' already exists.\n", path.c_str());
+            return WriteResult::Exists;
+        }
+        std::string q = "\n\007Output file '" + path + "' already exists.  Overwrite (y/N)? ";
+        if (!AskYesNo(c, q.c_str(), false)) {
+            std::string other = AskLine(c, "\nEnter new file name: ");
+            if (other.empty()) return WriteResult::Exists;
+            path = other;
+            return WriteOutput(c, path, data);
+        }
+    }
+    if (!WriteFileAtomic(path, data.data(), data.size())) {
+        Say(c, "\n\007Unable to create output file '%s'\n", path.c_str());
+        return WriteResult::Failed;
+    }
+    return WriteResult::Ok;
+}
+
+std::string LowerName(std::string s) {
+#ifdef _WIN32
+    for (auto& ch : s) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+#endif
+    return s;
+}
+
+int SignData(Context& c, const Bytes& data, int sigClass, Bytes& sigPacket) {
+    Say(c, "\nA secret key is required to make a signature. ");
+    if (!c.o.haveUser && c.o.myname.empty())
+        Say(c, "\nYou specified no user ID to select your secret key,\n"
+               "so the default user ID and key will be the most recently\n"
+               "added key on your secret keyring.\n");
+    KeyBlock key;
+    if (FindSigningKey(c, key) != 0) {
+        Say(c, "\007Signature error\n");
+        return Fail(c, kExitSignature);
+    }
+    ShowKey(c, key);
+    RsaSecret sk;
+    bool bad;
+    if (UnlockSecret(c, key, sk, bad) != 0) {
+        Say(c, "\007Signature error\n");
+        return Fail(c, kExitSignature);
+    }
+    Say(c, "Just a moment....");
+    uint32_t now = static_cast<uint32_t>(time(nullptr));
+    Signature s;
+    if (!MakeSignature(sk, key.pub.KeyId(), sigClass, now, SignatureDigest(data, sigClass, now), s)) {
+        Say(c, "\007Signature error\n");
+        return Fail(c, kExitSignature);
+    }
+    Say(c, "\n");
+    sigPacket = MakePacket(kTagSignature, SignatureBody(s), 1);
+    return 0;
+}
+
+std::vector<std::string> ExpandRecipients(Context& c, const std::vector<std::string>& in) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < in.size(); i++) {
+        const std::string& r = in[i];
+        if (r.compare(0, 2, "-@") != 0) {
+            out.push_back(r);
+            continue;
+        }
+        std::string file = r.size() > 2 ? r.substr(2) : (i + 1 < in.size() ? in[++i] : "");
+        Say(c, "\nIncluding \"%s\"...\n", file.c_str());
+        FILE* f = fopen(file.c_str(), "rb");
+        if (!f) continue;
+        char buf[300];
+        while (fgets(buf, sizeof buf, f)) {
+            std::string l = buf;
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
+            if (l.empty() || l[0] == '#') continue;
+            out.push_back(l.substr(0, 255));
+        }
+        fclose(f);
+    }
+    return out;
+}
+
+void UntrustedWarning(Context& c, const std::string& uid) {
+    Say(c, "\007\nWARNING:  Because this public key is not certified with a trusted\n"
+           "signature, it is not known with high confidence that this public key\n"
+           "actually belongs to: \"%s\".\n", uid.c_str());
+}
+
+int CollectRecipients(Context& c, std::vector<PublicKey>& keys) {
+    Say(c, "\n\nRecipients' public key(s) will be used to encrypt. ");
+    std::vector<std::string> names(c.o.args.begin() + (c.o.filter ? 0 : 1), c.o.args.end());
+    names = ExpandRecipients(c, names);
+    if (names.empty()) {
+        Say(c, "\nA user ID is required to select the recipient's public key. ");
+        if (c.o.batch || c.o.filter) {
+            Say(c, "\n\007Encryption error\n");
+            return Fail(c, kExitRsaEncr);
+        }
+        std::string r = AskLine(c, "\nEnter the recipient's user ID: ");
+        if (!r.empty()) names.push_back(r);
+    }
+    std::vector<KeyBlock> ring;
+    RingStatus st = LoadRing(c.pubringPath, ring);
+    if (st != RingStatus::Ok) {
+        if (st == RingStatus::Missing) Say(c, "\n\007Keyring file '%s' does not exist. \n", c.pubringPath.c_str());
+        else Say(c, "\n\007Can't open key ring file '%s'\n", c.pubringPath.c_str());
+        Say(c, "\007Encryption error\n");
+        return Fail(c, kExitRsaEncr);
+    }
+    if (c.o.encryptToSelf) {
+        std::vector<KeyBlock> sec;
+        if (LoadRing(c.secringPath, sec) == RingStatus::Ok)
+            for (const auto& s : sec)
+                if (c.o.myname.empty() || MatchesUserId(s, c.o.myname)) {
+                    names.push_back("0x" + s.pub.KeyIdHex16());
+                    break;
+                }
+    }
+    for (const auto& name : names) {
+        const KeyBlock* found = nullptr;
+        for (const auto& k : ring)
+            if (KeyIsUsable(k) && !k.Revoked() && MatchesUserId(k, name)) { found = &k; break; }
+        if (!found) {
+            Say(c, "\n\007Key matching userid '%s' not found in file '%s'.\n", name.c_str(), c.pubringPath.c_str());
+            Say(c, "\n\007Cannot find the public key matching userid '%s'\n"
+                   "This user will not be able to decrypt this message.\n", name.c_str());
+            continue;
+        }
+        bool dup = false;
+        for (const auto& k : keys) dup = dup || k.KeyId() == found->pub.KeyId();
+        if (dup) continue;
+        if (c.o.verbose > 0) ShowKey(c, *found);
+        std::string uid = found->FirstUserId();
+        if (UidValidity(*found, uid) < 3) UntrustedWarning(c, uid);
+        keys.push_back(found->pub);
+    }
+    if (keys.empty()) {
+        Say(c, "\007Encryption error\n");
+        return Fail(c, kExitRsaEncr);
+    }
+    return 0;
+}
+
+bool ConventionalKey(Context& c, bool encrypting, Bytes& key) {
+    if (!c.o.passphrases.empty()) {
+        const std::string& p = c.o.passphrases[0];
+        key = Md5(reinterpret_cast<const uint8_t*>(p.data()), p.size());
+        return true;
+    }
+    if (c.o.batch || c.o.filter) return false;
+    std::string p = AskLine(c, "\nEnter pass phrase: ");
+    if (encrypting && AskLine(c, "\nEnter same pass phrase again: ") != p) {
+        Say(c, "\n\007Error: Pass phrases were different.  Try again.\n");
+        return false;
+    }
+    key = Md5(reinterpret_cast<const uint8_t*>(p.data()), p.size());
+    return true;
+}
+
+}  // namespace
+
+bool WipeAndDelete(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    uint8_t buf[4096];
+    for (long done = 0; done < size;) {
+        size_t n = size - done < long(sizeof buf) ? size_t(size - done) : sizeof buf;
+        RandomBytes(buf, n);
+        if (fwrite(buf, 1, n, f) != n) {
+            fclose(f);
+            return false;
+        }
+        done += static_cast<long>(n);
+    }
+    fflush(f);
+    fclose(f);
+    return RemoveFile(path);
+}
+
+int WipeCommand(Context& c) {
+    if (c.o.args.size() != 1) {
+        Say(c, "\nInvalid arguments.\n");
+        return Fail(c, kExitBadArg);
+    }
+    const std::string& f = c.o.args[0];
+    if (!FileExists(f)) {
+        Say(c, "\n\007File '%s' does not exist.\n", f.c_str());
+        return Fail(c, kExitUnknownFile);
+    }
+    if (!WipeAndDelete(f)) {
+        Say(c, "\n\007Error: Can't wipe out file '%s' - read only, maybe?\n", f.c_str());
+        return Fail(c, kExitUnknownFile);
+    }
+    Say(c, "\nFile %s wiped and deleted. \n", f.c_str());
+    return kExitOk;
+}
+
+int EncryptCommand(Context& c) {
+    Options& o = c.o;
+    std::string input = o.filter ? "stdin" : (o.args.empty() ? "" : o.args[0]);
+    Bytes data;
+    if (!ReadInput(c, input, data)) {
+        Say(c, "\n\007File '%s' does not exist.\n", input.c_str());
+        return Fail(c, kExitFileNotFound);
+    }
+    bool text = o.textmode || o.eyesOnly;
+    if (text && !LooksText(data)) {
+        if (o.eyesOnly) {
+            Say(c, "\n\007Error: Only text files may be sent as display-only.\n");
+            return Fail(c, kExitInvalidFile);
+        }
+        Say(c, "\nNote: '%s' is not a pure text file.\nFile will be treated as binary data.\n", input.c_str());
+        text = false;
+    }
+    bool clearSign = o.sign && text && o.armor && !o.encrypt && !o.detach && !o.conventional && o.clearsig && !o.eyesOnly;
+    bool rawPgp = false;
+    if (LooksPgp(data) && !o.filter && !clearSign) {
+        if (o.force) rawPgp = true;
+        else if (!o.batch) {
+            std::string q = "\n\007Input file '" + input + "' looks like it may have been created by PGP. " +
+                            "\nIs it safe to assume that it was created by PGP (y/N)? ";
+            rawPgp = AskYesNo(c, q.c_str(), false);
+        }
+    }
+
+    Literal lit;
+    lit.mode = text ? 't' : 'b';
+    lit.name = o.eyesOnly ? "_CONSOLE" : o.filter ? "stdin" : LowerName(BaseName(input));
+    lit.time = 0;
+    lit.data = text ? Canonical(data) : data;
+
+    std::string out;
+    Bytes payload;
+    std::string outName;
+    if (clearSign) {
+        std::vector<std::string> lines = SplitLines(data);
+        Bytes sig;
+        int rc = SignData(c, ClearSignedCanonical(lines), 1, sig);
+        if (rc) return rc;
+        out = "-----BEGIN PGP SIGNED MESSAGE-----\n\n";
+        for (const auto& l : lines) {
+            if ((!l.empty() && l[0] == '-') || l.compare(0, 5, "From ") == 0) out += "- ";
+            out += l + "\n";
+        }
+        out += "\n";
+        out += ArmorBlock(sig, "SIGNATURE", ArmorVersion(), o.comment, o.charset.empty() ? "noconv" : o.charset);
+    } else {
+        Bytes sig;
+        if (o.sign) {
+            int rc = SignData(c, rawPgp ? data : lit.data, text ? 1 : 0, sig);
+            if (rc) return rc;
+        }
+        if (o.sign && o.detach) {
+            payload = sig;
+        } else {
+            payload = sig;
+            Bytes inner = rawPgp ? data : LiteralPacket(lit);
+            payload.insert(payload.end(), inner.begin(), inner.end());
+            if (o.compress && !rawPgp && !LooksCompressed(data)) {
+                Bytes z = Deflate(payload);
+                Bytes comp{0xA3, 0x01};
+                comp.insert(comp.end(), z.begin(), z.end());
+                payload.swap(comp);
+            }
+            if (o.encrypt) {
+                std::vector<PublicKey> keys;
+                int rc = CollectRecipients(c, keys);
+                if (rc) return rc;
+                Bytes session = RandomBytes(16);
+                Bytes all;
+                for (const auto& k : keys) {
+                    Bytes pke = PkePacket(k, session);
+                    all.insert(all.end(), pke.begin(), pke.end());
+                }
+                Bytes sealed = MakePacket(kTagConventional, CfbSeal(session, payload), 2);
+                all.insert(all.end(), sealed.begin(), sealed.end());
+                payload.swap(all);
+            } else if (o.conventional) {
+                Say(c, "\nYou need a pass phrase to encrypt the file. ");
+                Bytes key;
+                if (!ConventionalKey(c, true, key)) {
+                    Say(c, "\007Encryption error\n");
+                    return Fail(c, kExitEncr);
+                }
+                payload = MakePacket(kTagConventional, CfbSeal(key, payload), 2);
+            }
+        }
+        if (o.armor) out = ArmorBlock(payload, "MESSAGE", ArmorVersion(), o.comment);
+    }
+    if (o.haveOutput) outName = o.output;
+    else if (o.filter) outName = "-";
+    else outName = DropExtension(input) + (o.armor || clearSign ? ".asc" : (o.sign && o.detach) ? ".sig" : ".pgp");
+    Bytes bytes;
+    if (o.armor || clearSign) {
+        std::string t = LocalText(out);
+        bytes.assign(t.begin(), t.end());
+    } else {
+        bytes.swap(payload);
+    }
+    WriteResult w = WriteOutput(c, outName, bytes);
+    if (w == WriteResult::Exists) return kExitUnset;
+    if (w == WriteResult::Failed) return Fail(c, kExitUnknownFile);
+    if (outName != "-" && !o.filter) {
+        if (clearSign) Say(c, "\nClear signature file: %s\n", outName.c_str());
+        else if (o.armor) Say(c, "\nTransport armor file: %s\n", outName.c_str());
+        else if (o.encrypt || o.conventional) Say(c, "\nCiphertext file: %s\n", outName.c_str());
+        else Say(c, "\nSignature file: %s\n", outName.c_str());
+    }
+    if (o.wipe && !o.filter) {
+        if (WipeAndDelete(input)) Say(c, "\nFile %s wiped and deleted. \n", input.c_str());
+        else {
+            Say(c, "\n\007Error: Can't wipe out file '%s' - read only, maybe?\n", input.c_str());
+            return Fail(c, kExitUnknownFile);
+        }
+    }
+    return kExitOk;
+}
+
+namespace {
+
+struct DecryptState {
+    std::string inputName;   // as given, for messages and naming
+    std::string shownName;   // the de-armored name, for key listings
+    bool goodSignature = false;
+    std::vector<Signature> pending;  // signatures waiting for their literal
+    std::vector<KeyBlock> pub;
+    bool pubLoaded = false;
+    bool wroteOutput = false;
+};
+
+const std::vector<KeyBlock>& PubRing(Context& c, DecryptState& st) {
+    if (!st.pubLoaded) {
+        LoadRing(c.pubringPath, st.pub);
+        st.pubLoaded = true;
+    }
+    return st.pub;
+}
+
+void ReportSignature(Context& c, DecryptState& st, const Signature& s, const Bytes& data, bool retryCanonical) {
+    Say(c, "\nFile has signature.  Public key is required to check signature.\n");
+    const auto& ring = PubRing(c, st);
+    int at = FindByKeyId(ring, s.keyId);
+    if (at < 0) {
+        Say(c, "\n\007Key matching expected Key ID %s not found in file '%s'.\n", s.KeyIdHex().c_str(),
+            c.pubringPath.c_str());
+        if (!c.o.batch && !c.o.filter) AskLine(c, "Enter public key filename: ");
+        Say(c, "\nWARNING: Can't find the right public key-- can't check signature integrity.\n");
+        return;
+    }
+    const KeyBlock& k = ring[at];
+    Say(c, ".");
+    SigCheck r = VerifySignature(k.pub, s, SignatureDigest(data, s.sigClass, s.created));
+    if (r != SigCheck::Good && retryCanonical) {
+        SigCheck r2 = VerifySignature(k.pub, s, SignatureDigest(Canonical(data), s.sigClass, s.created));
+        if (r2 == SigCheck::Good) r = r2;
+    }
+    std::string uid = k.FirstUserId();
+    if (r == SigCheck::Corrupt) {
+        Say(c, "\n\007Error: RSA-decrypted block is corrupted.\n"
+               "This may be caused either by corrupted data or by using the wrong RSA key.\n");
+    }
+    if (r == SigCheck::Good) {
+        Say(c, "\nGood signature from user \"%s\".\n", uid.c_str());
+        st.goodSignature = true;
+    } else {
+        Say(c, "\007\nWARNING: Bad signature, doesn't match file contents!\007\n");
+        Say(c, "\nBad signature from user \"%s\".\n", uid.c_str());
+    }
+    Say(c, "Signature made %s using %u-bit key, key ID %s\n", DateTimeString(s.created).c_str(), k.pub.Bits(),
+        k.pub.KeyIdHex().c_str());
+    if (k.Revoked())
+        Say(c, "\007\nWARNING:  This key has been revoked by its owner,\npossibly because the secret key was compromised.\n"
+               "This could mean that this signature is a forgery.\n");
+    else if (r == SigCheck::Good && UidValidity(k, uid) < 3)
+        UntrustedWarning(c, uid);
+}
+
+void ShowEyesOnly(Context& c, const Bytes& plain) {
+    Bytes text = FromCanonical(plain);
+    Say(c, "\n\nPlaintext message follows...\n------------------------------\n");
+    fflush(c.msg);
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+    Say(c, "\nDone...hit any key\r");
+    fflush(c.msg);
+    if (c.in) fgetc(c.in);
+    // Clear what was shown, as PGP does before it returns.
+    Say(c, "\n\033[0;0H\033[J\r           \r");
+}
+
+int OutputLiteral(Context& c, DecryptState& st, const Literal& lit) {
+    if (c.o.verbose >= 2) {
+        Say(c, "File type: '%c'\n", lit.mode);
+        Say(c, "Original plaintext file name was: '%s'\n", lit.name.c_str());
+    }
+    // Signatures first: the signed data is the literal's data as stored.
+    for (const auto& s : st.pending) ReportSignature(c, st, s, lit.data, false);
+    st.pending.clear();
+    if (lit.name == "_CONSOLE") {
+        if (!AskYesNo(c, "\n\nThis message is marked \"For your eyes only\".  Display now (Y/n)? ",
+                      !(c.o.batch || c.o.filter)))
+            return kExitOk;
+        ShowEyesOnly(c, lit.data);
+        return kExitOk;
+    }
+    Bytes data = lit.mode == 't' ? FromCanonical(lit.data) : lit.data;
+    if (c.o.eyesOnly) {
+        ShowEyesOnly(c, lit.data);
+        return kExitOk;
+    }
+    std::string out;
+    if (c.o.haveOutput) out = c.o.output;
+    else if (c.o.filter) out = "-";
+    else if (c.o.preserveName && !lit.name.empty()) out = lit.name;
+    else out = DropExtension(st.inputName);
+    if (out != "-" && c.o.verbose == 1) Say(c, "\nPlaintext filename: %s", out.c_str());
+    WriteResult w = WriteOutput(c, out, data);
+    if (w == WriteResult::Exists) return kExitUnknownFile;
+    if (w == WriteResult::Failed) return Fail(c, kExitUnknownFile);
+    if (out != "-") Say(c, "\n");
+    st.wroteOutput = true;
+    return kExitOk;
+}
+
+int ListKeyFile(Context& c, DecryptState& st, const Bytes& data) {
+    std::vector<KeyBlock> blocks;
+    if (!ParseKeyData(data, blocks)) {
+        Say(c, "\007Keyring view error. \n");
+        return Fail(c, kExitKeyringView);
+    }
+    Say(c, "\nFile contains key(s).  Contents follow...");
+    fflush(c.msg);
+    ViewBlocks(c, blocks, st.shownName, "", true, false, false, true, st.shownName);
+    if (!c.o.batch && !c.o.filter) {
+        std::string ring = !blocks.empty() && blocks[0].secret ? c.secringPath : c.pubringPath;
+        std::string q = "\nDo you want to add this keyfile to keyring '" + ring + "' (y/N)? ";
+        if (AskYesNo(c, q.c_str(), false)) {
+            Say(c, "\nUse pgp -ka to add these keys.\n");
+        }
+    }
+    return kExitOk;
+}
+
+int Process(Context& c, DecryptState& st, const Bytes& data, int depth);
+
+int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>& pkes, const Bytes& body, int depth) {
+    Say(c, "\nFile is encrypted.  Secret key is required to read it. ");
+    std::vector<KeyBlock> sec;
+    LoadRing(c.secringPath, sec);
+    auto cannotRead = [&]() {
+        Say(c, "\nThis message can only be read by:\n");
+        const auto& ring = PubRing(c, st);
+        for (const auto& p : pkes) {
+            int at = FindByKeyId(ring, p.keyId);
+            if (at >= 0) Say(c, "  %s\n", ring[at].FirstUserId().c_str());
+            else Say(c, "  keyID: %s\n", HexUpper(p.keyId.data() + 4, 4).c_str());
+        }
+        Say(c, "\n\007You do not have the secret key needed to decrypt this file.\n");
+        return Fail(c, kExitRsaDecr);
+    };
+    for (const auto& p : pkes) {
+        int at = FindByKeyId(sec, p.keyId);
+        if (at < 0 || !sec[at].readable) continue;
+        ShowKey(c, sec[at]);
+        RsaSecret sk;
+        bool bad;
+        if (UnlockSecret(c, sec[at], sk, bad) != 0) return cannotRead();
+        Say(c, "Just a moment....");
+        Bytes session;
+        if (OpenPke(sk, p, session) != PkeResult::Ok) {
+            Say(c, "\n\007Error: RSA-decrypted block is corrupted.\n"
+                   "This may be caused either by corrupted data or by using the wrong RSA key.\n");
+            return Fail(c, kExitRsaDecr);
+        }
+        Bytes plain;
+        if (!CfbOpen(session, body, plain)) {
+            Say(c, "\n\007Error: Decrypted plaintext is corrupted.\n");
+            return Fail(c, kExitRsaDecr);
+        }
+        Say(c, "\n");
+        return Process(c, st, plain, depth + 1);
+    }
+    return cannotRead();
+}
+
+int OpenConventional(Context& c, DecryptState& st, const Bytes& body, int depth) {
+    Say(c, "\nFile is conventionally encrypted.  ");
+    Say(c, "\nYou need a pass phrase to decrypt this file. ");
+    Bytes plain;
+    for (const auto& z : c.o.passphrases)
+        if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(z.data()), z.size()), body, plain)) {
+            Say(c, "Just a moment....\n");
+            return Process(c, st, plain, depth + 1);
+        }
+    if (!c.o.batch && !c.o.filter) {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            if (attempt) Say(c, "\n\007Error:  Bad pass phrase.\n");
+            std::string p = AskLine(c, "\nEnter pass phrase: ");
+            if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(p.data()), p.size()), body, plain)) {
+                Say(c, "Just a moment....\n");
+                return Process(c, st, plain, depth + 1);
+            }
+            if (!c.in || feof(c.in)) break;
+        }
+    }
+    Say(c, "\n\007Error:  Bad pass phrase.\n");
+    return Fail(c, kExitDecr);
+}
+
+int Process(Context& c, DecryptState& st, const Bytes& data, int depth) {
+    if (depth > 8) {
+        Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+        return Fail(c, kExitUnknownFile);
+    }
+    std::vector<Pke> pkes;
+    size_t pos = 0;
+    bool sawLiteral = false;
+    while (true) {
+        Packet p;
+        ReadResult r = ReadPacket(data, pos, p);
+        if (r == ReadResult::End) break;
+        if (r == ReadResult::Unsupported) {
+            if (depth > 0) {
+                Say(c, "\007\nERROR: Nested data has unexpected format. CTB=0x%02X\n", data[pos]);
+                return Fail(c, kExitUnknownFile);
+            }
+            Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+            return Fail(c, kExitUnknownFile);
+        }
+        if (r == ReadResult::Truncated) {
+            Say(c, depth > 0 ? "\n\007Error: Decrypted plaintext is corrupted.\n"
+                             : "\n\007Error: Transport armor or file is damaged: a packet is cut short.\n");
+            return Fail(c, kExitUnknownFile);
+        }
+        const uint8_t* body = data.data() + p.bodyStart;
+        size_t len = p.end - p.bodyStart;
+        pos = p.end;
+        switch (p.tag) {
+        case kTagPke: {
+            Pke k;
+            if (!ParsePke(body, len, k) || (k.version != 2 && k.version != 3)) {
+                Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+                return Fail(c, kExitUnknownFile);
+            }
+            pkes.push_back(k);
+            break;
+        }
+        case kTagConventional: {
+            Bytes b(body, body + len);
+            return pkes.empty() ? OpenConventional(c, st, b, depth) : OpenPublicKeyEncrypted(c, st, pkes, b, depth);
+        }
+        case kTagCompressed: {
+            Bytes inner;
+            if (len < 1 || body[0] != 1) {
+                Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+                return Fail(c, kExitUnknownFile);
+            }
+            if (!Inflate(body + 1, len - 1, inner)) {
+                Say(c, "\n\007ZIP Decompression error\n");
+                return Fail(c, kExitDecompress);
+            }
+            int rc = Process(c, st, inner, depth + 1);
+            if (rc) return rc;
+            break;
+        }
+        case kTagSignature: {
+            Signature s;
+            if (!ParseSignature(body, len, s)) {
+                Say(c, "\n\007Error: Badly-formed or corrupted signature certificate.\n");
+                return Fail(c, kExitSignatureCheck);
+            }
+            if ((s.version != 2 && s.version != 3) || (s.sigClass != 0 && s.sigClass != 1)) {
+                Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+                return Fail(c, kExitUnknownFile);
+            }
+            st.pending.push_back(s);
+            break;
+        }
+        case kTagLiteral: case kTagOldLiteral: {
+            Literal lit;
+            if (!ParseLiteral(body, len, lit)) {
+                Say(c, "\n\007Error: Decrypted plaintext is corrupted.\n");
+                return Fail(c, kExitUnknownFile);
+            }
+            sawLiteral = true;
+            int rc = OutputLiteral(c, st, lit);
+            if (rc) return rc;
+            break;
+        }
+        case kTagPublicKey: case kTagSecretKey:
+            if (depth == 0 && p.start == 0) return ListKeyFile(c, st, data);
+            Say(c, "\007\nERROR: Nested data has unexpected format. CTB=0x%02X\n", data[p.start]);
+            return Fail(c, kExitUnknownFile);
+        case kTagComment: case kTagTrust:
+            break;
+        default:
+            if (depth > 0) Say(c, "\007\nERROR: Nested data has unexpected format. CTB=0x%02X\n", data[p.start]);
+            else Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+            return Fail(c, kExitUnknownFile);
+        }
+    }
+    if (depth == 0 && !st.pending.empty() && !sawLiteral) {
+        // A detached signature: the text lies in a file of its own.
+        Say(c, "\nFile '%s' has signature, but with no text.", st.inputName.c_str());
+        std::string textFile;
+        if (c.o.args.size() >= 2) textFile = c.o.args[1];
+        else if (HasExtension(st.inputName)) textFile = DropExtension(st.inputName);
+        Bytes text;
+        if (textFile.empty() || !ReadFileBytes(textFile, text)) {
+            if (c.o.batch || c.o.filter) {
+                Say(c, "\n\007Error: the signed text was not found.\n");
+                return Fail(c, kExitSignatureCheck);
+            }
+            textFile = AskLine(c, "\nPlease enter filename of material that signature applies to: ");
+            if (textFile.empty() || !ReadFileBytes(textFile, text)) {
+                Say(c, "\n\007File '%s' does not exist.\n", textFile.c_str());
+                return Fail(c, kExitSignatureCheck);
+            }
+        } else {
+            Say(c, "\nText is assumed to be in file '%s'.\n", textFile.c_str());
+        }
+        for (const auto& s : st.pending) {
+            Bytes d = s.sigClass == 1 ? Canonical(text) : text;
+            ReportSignature(c, st, s, d, s.sigClass == 0);
+        }
+        st.pending.clear();
+        Say(c, "\nSignature and text are separate.  No output file produced. \n");
+    }
+    return kExitOk;
+}
+
+int VerifyClearSigned(Context& c, DecryptState& st, const Dearmored& d) {
+    Bytes signedText = ClearSignedCanonical(d.textLines);
+    std::vector<KeyBlock> none;
+    Packet p;
+    Signature s;
+    if (ReadPacket(d.data, 0, p) != ReadResult::Ok || p.tag != kTagSignature ||
+        !ParseSignature(d.data.data() + p.bodyStart, p.end - p.bodyStart, s)) {
+        Say(c, "\n\007Error: Badly-formed or corrupted signature certificate.\n");
+        return Fail(c, kExitSignatureCheck);
+    }
+    if (s.version != 2 && s.version != 3) {
+        Say(c, "\n\007Unsupported packet format - you need a newer version of PGP for this file.\n");
+        return Fail(c, kExitUnknownFile);
+    }
+    Literal lit;
+    lit.mode = 't';
+    // The visible text, dash-escaping undone; the extra empty line before the
+    // signature only ends the last line.
+    std::string text;
+    for (size_t i = 0; i < d.textLines.size(); i++) {
+        if (i) text += "\r\n";
+        text += d.textLines[i];
+    }
+    lit.data.assign(text.begin(), text.end());
+    if (c.o.verbose >= 2) {
+        Say(c, "File type: 't'\n");
+        Say(c, "Original plaintext file name was: ''\n");
+    }
+    ReportSignature(c, st, s, signedText, false);
+    Literal out = lit;
+    out.name = "";
+    // Already reported: write the text without checking again.
+    return OutputLiteral(c, st, out);
+}
+
+}  // namespace
+
+int DecryptCommand(Context& c) {
+    DecryptState st;
+    Bytes data;
+    std::string name = c.o.filter ? "stdin" : c.o.args[0];
+    if (!c.o.filter) {
+        if (!FileExists(name) && !HasExtension(name)) {
+            for (const char* ext : {".asc", ".pgp", ".sig"})
+                if (FileExists(name + ext)) {
+                    name += ext;
+                    break;
+                }
+        }
+        if (!FileExists(name)) {
+            Say(c, "\n\007File '%s' does not exist.\n", name.c_str());
+            return Fail(c, kExitFileNotFound);
+        }
+    }
+    if (!ReadInput(c, name, data)) {
+        Say(c, "\n\007File '%s' does not exist.\n", name.c_str());
+        return Fail(c, kExitFileNotFound);
+    }
+    st.inputName = name;
+    st.shownName = name;
+    int rc = kExitOk;
+    std::string text(data.begin(), data.end());
+    if (!LooksPgp(data) && !(data.size() && (data[0] & 0x80)) && FindArmorBegin(text) != std::string::npos) {
+        size_t at = FindArmorBegin(text);
+        int block = 0;
+        while (at != std::string::npos) {
+            if (block) Say(c, "\nLooking for next packet in '%s'...\n", name.c_str());
+            Dearmored d = Dearmor(text, at);
+            Say(c, "%s", d.messages.c_str());
+            if (!d.ok) {
+                Say(c, "\n\007Error: Transport armor stripping failed for file %s\n", name.c_str());
+                return Fail(c, kExitInvalidFile);
+            }
+            char tmp[8];
+            snprintf(tmp, sizeof tmp, ".$%02d", block % 100);
+            st.shownName = DropExtension(name) + tmp;
+            rc = d.clearSigned ? VerifyClearSigned(c, st, d) : Process(c, st, d.data, 0);
+            if (rc) return rc;
+            block++;
+            // Further blocks go to the same output name only with +force; stop after
+            // the first block unless there is nothing written yet.
+            at = FindArmorBegin(text, d.end > at ? d.end : at + 1);
+            if (st.wroteOutput) break;
+        }
+    } else if (LooksPgp(data) || (data.size() && (data[0] & 0x80))) {
+        rc = Process(c, st, data, 0);
+        if (rc) return rc;
+    } else {
+        Say(c, "\007\nError: '%s' is not a ciphertext, signature, or key file.\n", name.c_str());
+        return Fail(c, kExitUnknownFile);
+    }
+    if (c.o.batch && !st.goodSignature) return kExitInvalidFile;
+    return kExitOk;
+}
+
+}  // namespace pgp
