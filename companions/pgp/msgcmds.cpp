@@ -351,8 +351,12 @@ int EncryptCommand(Context& c) {
     std::string outName;
     if (clearSign) {
         std::vector<std::string> lines = SplitLines(data);
+        // Every line, the last one too, ends in CR LF in what is signed; the empty
+        // line written before the signature carries the last line end to readers.
+        std::vector<std::string> signedLines = lines;
+        signedLines.push_back(std::string());
         Bytes sig;
-        int rc = SignData(c, ClearSignedCanonical(lines), 1, sig);
+        int rc = SignData(c, ClearSignedCanonical(signedLines), 1, sig);
         if (rc) return rc;
         out = "-----BEGIN PGP SIGNED MESSAGE-----\n\n";
         for (const auto& l : lines) {
