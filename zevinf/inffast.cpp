@@ -1,0 +1,189 @@
+// The decoder's inner loop, after zlib's inffast.c and libdeflate: entered while at
+// least 8 input bytes and 258 bytes of window room are left, so that it never checks
+// for either inside a symbol. The bit buffer is refilled eight bytes at a time, which
+// leaves at least 56 bits: enough for a literal/length code, its extra bits, a distance
+// code and its extra bits (15 + 5 + 15 + 13).
+//
+// A byte-at-a-time reader would hold more bits than we do after a lookup; that matters
+// for a following stored block only, and only at the block's end. The loop is entered
+// only when no lookup can overreach further than the next literal/length lookup, so
+// on leaving it (always before such a lookup) the lookup size stands in for it; at the
+// end of block it is recorded exactly.
+#include "inflate.h"
+
+namespace zevinf {
+
+namespace {
+
+inline uint64_t Load64(const uint8_t *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);  // little-endian hosts
+    return v;
+}
+
+inline uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
+
+inline void Copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
+
+// A back-reference whose source lies inside the window before dst.
+inline void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
+{
+    const uint8_t *src = dst - distance;
+    if (distance >= 8) {
+        if (length >= 8) {
+            uint8_t *end = dst + length;
+            do {
+                Copy8(dst, src);
+                dst += 8;
+                src += 8;
+            } while (end - dst > 8);
+            // The last word ends exactly at the match's end; its source bytes are final.
+            Copy8(end - 8, end - 8 - distance);
+        } else if (length >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, src, 4);
+            std::memcpy(&b, src + length - 4, 4);
+            std::memcpy(dst, &a, 4);
+            std::memcpy(dst + length - 4, &b, 4);
+        } else {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+    } else if (distance == 1) {
+        std::memset(dst, src[0], length);
+    } else {
+        ForwardCopy(dst, src, length);
+    }
+}
+
+}  // namespace
+
+bool DecodeFast(InflateFields &s)
+{
+    uint8_t *const window = s.work->window;
+    const uint32_t *const litTable = s.lit.entries;
+    const uint32_t *const distTable = s.dist.entries;
+    const unsigned litBits = s.lit.lookupBits, distBits = s.dist.lookupBits;
+    const uint64_t litMask = Mask(litBits), distMask = Mask(distBits);
+    const uint8_t *in = s.inNext;
+    const uint8_t *const inLimit = s.inEnd - 8;
+    uint64_t bits = s.bitBuffer;
+    unsigned count = s.bitCount;
+    unsigned wp = s.writePos;
+    const unsigned wpLimit = WindowSize - 258;
+    const uint64_t lapStart = s.produced - wp;  // output position of window byte 0
+    int failure = 0;
+    bool blockEnded = false;
+    unsigned endOverreach = 0;
+
+    while (in <= inLimit && wp <= wpLimit) {
+        bits |= Load64(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+
+        uint32_t e = litTable[bits & litMask];
+        unsigned op = EntryOp(e);
+        if (op == OpLiteral) {
+            bits >>= EntryBits(e);
+            count -= EntryBits(e);
+            window[wp++] = uint8_t(EntryValue(e));
+            // A second literal fits in what is left (at most 2 x 15 bits).
+            e = litTable[bits & litMask];
+            if (EntryOp(e) == OpLiteral) {
+                bits >>= EntryBits(e);
+                count -= EntryBits(e);
+                window[wp++] = uint8_t(EntryValue(e));
+            }
+            continue;
+        }
+        unsigned looked = litBits;
+        if (op > OpSubTable) {
+            if (op == OpInvalid) {
+                failure = 5;
+                break;
+            }
+            bits >>= litBits;
+            count -= litBits;
+            looked = op - OpSubTable;
+            e = litTable[EntryValue(e) + (bits & Mask(looked))];
+            op = EntryOp(e);
+            if (op == OpInvalid) {
+                failure = 5;
+                break;
+            }
+            if (op == OpLiteral) {
+                bits >>= EntryBits(e);
+                count -= EntryBits(e);
+                window[wp++] = uint8_t(EntryValue(e));
+                continue;
+            }
+        }
+        if (op == OpEndOfBlock) {
+            endOverreach = looked - EntryBits(e);
+            bits >>= EntryBits(e);
+            count -= EntryBits(e);
+            blockEnded = true;
+            break;
+        }
+        bits >>= EntryBits(e);
+        count -= EntryBits(e);
+        unsigned length = EntryValue(e) + unsigned(bits & Mask(op));
+        bits >>= op;
+        count -= op;
+
+        e = distTable[bits & distMask];
+        op = EntryOp(e);
+        if (op > OpSubTable) {
+            if (op == OpInvalid) {
+                failure = 5;
+                break;
+            }
+            bits >>= distBits;
+            count -= distBits;
+            e = distTable[EntryValue(e) + (bits & Mask(op - OpSubTable))];
+            op = EntryOp(e);
+            if (op == OpInvalid) {
+                failure = 5;
+                break;
+            }
+        }
+        bits >>= EntryBits(e);
+        count -= EntryBits(e);
+        unsigned distance = EntryValue(e) + unsigned(bits & Mask(op));
+        bits >>= op;
+        count -= op;
+
+        if (distance <= wp) {
+            CopyWithin(window + wp, length, distance);
+        } else {
+            if (distance > lapStart + wp) {  // before this file's first byte
+                failure = 5;
+                break;
+            }
+            unsigned from = wp + WindowSize - distance;
+            unsigned first = WindowSize - from < length ? WindowSize - from : length;
+            std::memmove(window + wp, window + from, first);
+            ForwardCopy(window + wp + first, window, length - first);
+        }
+        wp += length;
+    }
+
+    s.inNext = in;
+    s.bitBuffer = bits;
+    s.bitCount = count;
+    s.produced = lapStart + wp;
+    s.writePos = wp;
+    if (failure)
+        return FailDecode(s, failure);
+    if (blockEnded) {
+        s.overreach = endOverreach;
+        s.status &= uint8_t(~(StatusKindMask | StatusBlockSetUp | StatusMatchPending));
+    } else {
+        s.overreach = litBits;
+    }
+    return true;
+}
+
+}  // namespace zevinf

@@ -1,0 +1,169 @@
+// The decoder's state and the routines the library interface calls. One process-wide
+// InflateState holds everything, as the 16-bit library had one data segment.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace zevinf {
+
+constexpr unsigned WindowSize = 32768;
+constexpr unsigned InputSize = 16384;
+// Bytes kept in front of freshly read input, so that bytes the bit buffer read ahead
+// can be given back to the stream (stored blocks, trailers).
+constexpr unsigned InputKeep = 16;
+
+// Table entries: operation in bits 0-7, bits consumed at this level in bits 8-15,
+// value in bits 16-31.
+enum : unsigned {
+    OpEndOfBlock = 15,   // in the literal/length table only: no length code has 15 extra bits
+    OpLiteral = 16,
+    OpSubTable = 16,     // above 16: a sub-table indexed by (operation - 16) further bits
+    OpInvalid = 99,
+};
+inline uint32_t MakeEntry(unsigned op, unsigned bits, unsigned value)
+{
+    return op | (bits << 8) | (value << 16);
+}
+inline unsigned EntryOp(uint32_t e) { return e & 0xFF; }
+inline unsigned EntryBits(uint32_t e) { return (e >> 8) & 0xFF; }
+inline unsigned EntryValue(uint32_t e) { return e >> 16; }
+
+struct HuffTable {
+    const uint32_t *entries = nullptr;
+    unsigned lookupBits = 0;
+    // Largest number of bits one decode looks at beyond what it consumes.
+    unsigned maxOverreach = 0;
+};
+
+// Worst cases for complete codes (the counts zlib's enough program gives for these
+// lookup bits), plus the fixed tables and the code-length table.
+constexpr unsigned LitCapacity = 852;
+constexpr unsigned DistCapacity = 592;
+constexpr unsigned CodeLengthCapacity = 128;
+constexpr unsigned FixedLitCapacity = 1024;
+constexpr unsigned FixedDistCapacity = 32;
+
+// Everything allocated at once by ZEVINFALLOC: the window first.
+struct WorkArea {
+    uint8_t window[WindowSize];
+    uint8_t input[InputKeep + InputSize];
+    uint32_t litEntries[LitCapacity];
+    uint32_t distEntries[DistCapacity];
+    uint32_t codeLengthEntries[CodeLengthCapacity];
+    uint32_t fixedLitEntries[FixedLitCapacity];
+    uint32_t fixedDistEntries[FixedDistCapacity];
+    HuffTable fixedLit, fixedDist;
+    bool fixedBuilt;
+};
+
+// Status flag bits.
+enum : uint8_t {
+    StatusKindMask = 0x03,     // kind of the block being decoded plus one (0 none)
+    StatusMatchPending = 0x10,
+    StatusBlockSetUp = 0x20,
+    StatusHeaderRead = 0x40,
+    StatusFinalBegun = 0x80,
+};
+enum : uint8_t { KindNone = 0, KindStored = 1, KindFixed = 2, KindDynamic = 3 };
+
+enum : uint8_t { ContainerDetect = 0, ContainerPkzip = 1, ContainerGzip = 2 };
+
+struct InflateFields {
+    // The file, as ZEVINFOPEN left it.
+    FILE *stream = nullptr;
+    bool fileOpen = false;          // opened by ZEVINFOPEN and not closed yet
+    uint8_t container = 0;
+    uint8_t status = 0;             // the decoder's progress, which may run ahead of the caller
+    uint16_t headerFlags = 0;
+    uint16_t method = 0;
+    uint32_t expectedCrc = 0;
+    uint32_t expectedSize = 0;
+    uint32_t delivered = 0;         // modulo 2^32, as the trailer records it
+    uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes
+    WorkArea *work = nullptr;
+    int lastError = 0;
+    int headerError = 0;            // a failed header stays failed
+
+    // Input: a buffer over the stream.
+    const uint8_t *inNext = nullptr;
+    const uint8_t *inEnd = nullptr;
+    bool inputEof = false;
+
+    // Bits: the next bit is the lowest. Bits above bitCount are zero or the true
+    // following input bits, never anything else.
+    uint64_t bitBuffer = 0;
+    unsigned bitCount = 0;
+    unsigned phantomBytes = 0;      // bytes past the end of the file in the bit buffer
+    // How many bits past the consumed ones a byte-at-a-time reader that looks up
+    // whole table indexes would have read; this decides whether a stored block may
+    // follow (more than 7 bits buffered is refused).
+    unsigned overreach = 0;
+
+    // Window positions: bytes before writePos and from deliveredPos are not yet handed out.
+    unsigned writePos = 0;
+    unsigned deliveredPos = 0;
+    unsigned matchLength = 0;
+    unsigned matchDistance = 0;
+    unsigned storedLength = 0;
+    HuffTable lit, dist;
+
+    // Output positions counted from the start of this file's data.
+    uint64_t produced = 0;           // written into the window by the decoder
+    uint64_t handedOut = 0;          // delivered to callers
+    uint64_t finalStart = ~uint64_t(0);  // where the final block's output begins
+    bool decodeDone = false;         // the final block has ended
+    int decodeError = 0;             // set when the decoder failed, at output position produced
+    bool errorInFinal = false;       // the final block had been begun when it failed
+    bool readEnded = false;          // a read found the end of the data
+    bool readFailed = false;         // a read met the decoder's failure
+    bool windowLost = false;         // the window was freed in the middle of a file
+};
+
+extern InflateFields InflateState;
+
+// Input.
+int NextByte(InflateFields &s);      // -1 at the end of the file
+void ResetInput(InflateFields &s);
+// Gives whole bytes the bit buffer holds back to the input and empties it.
+void ReturnBufferedBytes(InflateFields &s);
+
+// Decoder.
+void ResetDecoder(InflateFields &s);
+// Decodes into the window up to its physical end, the end of the data or a failure.
+void DecodeAhead(InflateFields &s);
+bool BuildFixedTables(WorkArea &w);
+// 0 built, 1 incomplete, 2 over-subscribed, 3 table room exceeded.
+int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
+                      const uint16_t *base, const uint8_t *extra, unsigned wantBits,
+                      uint32_t *entries, unsigned capacity, bool acceptIncomplete,
+                      HuffTable &table);
+// The fast loop: runs while input and window room are ample; false on a failure.
+bool DecodeFast(InflateFields &s);
+bool FailDecode(InflateFields &s, int code);
+
+// Copies n bytes to dst from distance dst - src before it, in ascending order, so that
+// a distance shorter than n repeats the pattern, as deflate's back-references mean.
+inline void ForwardCopy(uint8_t *dst, const uint8_t *src, unsigned n)
+{
+    while (n) {
+        // The bytes between src and dst repeat with the distance as their period, so
+        // they can be copied whole: the stretch doubles every round.
+        unsigned chunk = unsigned(dst - src);
+        if (chunk > n)
+            chunk = n;
+        std::memcpy(dst, src, chunk);
+        dst += chunk;
+        n -= chunk;
+    }
+}
+
+extern const uint16_t LengthBase[31];
+extern const uint8_t LengthExtra[31];
+extern const uint16_t DistanceBase[30];
+extern const uint8_t DistanceExtra[30];
+
+uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length);
+
+}  // namespace zevinf

@@ -1,0 +1,406 @@
+// The library interface: open a gzip file or the first entry of a PKZIP archive, hand
+// out its inflated bytes, and check CRC-32 and length at close. The decoder is
+// inflate.cpp; here are the containers, the result codes and the single state.
+#include "zevinf.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "inflate.h"
+
+using namespace zevinf;
+
+namespace {
+
+const char *const ErrorTexts[] = {
+    "uninitialized zip processing",
+    "not enough memory",
+    "bad magic header",
+    "reserved field or compression method",
+    "EOF while processing header",
+    "Invalid compressed data",
+    "More data to process at close",
+    "uncompressed size differs from recorded",
+    "bad CRC",
+    "write error",
+    "generic/internal error",
+};
+
+bool AllocateWindow(InflateFields &s)
+{
+    if (s.work)
+        return true;
+    s.work = static_cast<WorkArea *>(std::malloc(sizeof(WorkArea)));
+    if (!s.work)
+        return false;
+    s.work->fixedBuilt = false;
+    return true;
+}
+
+void FreeWindow(InflateFields &s)
+{
+    std::free(s.work);
+    s.work = nullptr;
+    s.inNext = s.inEnd = nullptr;
+    s.lit = s.dist = HuffTable{};
+}
+
+// Reads a little-endian number of n bytes; false at the end of the file.
+bool ReadNumber(InflateFields &s, int n, uint32_t &value)
+{
+    value = 0;
+    for (int i = 0; i < n; i++) {
+        int c = NextByte(s);
+        if (c < 0)
+            return false;
+        value |= uint32_t(c) << (8 * i);
+    }
+    return true;
+}
+
+bool Skip(InflateFields &s, uint32_t n)
+{
+    while (n--)
+        if (NextByte(s) < 0)
+            return false;
+    return true;
+}
+
+bool SkipString(InflateFields &s)
+{
+    for (;;) {
+        int c = NextByte(s);
+        if (c <= 0)
+            return c == 0;
+    }
+}
+
+int ReadGzipHeader(InflateFields &s)
+{
+    uint32_t cm, flg;
+    if (!ReadNumber(s, 1, cm) || !ReadNumber(s, 1, flg))
+        return ZEV_HEADER_EOF;
+    s.method = uint16_t(cm);
+    s.headerFlags = uint16_t(flg);
+    if (flg & 0xE2)  // header CRC and the reserved bits
+        return ZEV_RESERVED;
+    if (!Skip(s, 6))  // MTIME, XFL, OS
+        return ZEV_HEADER_EOF;
+    uint32_t xlen;
+    if ((flg & 0x04) && (!ReadNumber(s, 2, xlen) || !Skip(s, xlen)))
+        return ZEV_HEADER_EOF;
+    if ((flg & 0x08) && !SkipString(s))
+        return ZEV_HEADER_EOF;
+    if ((flg & 0x10) && !SkipString(s))
+        return ZEV_HEADER_EOF;
+    return 0;
+}
+
+int ReadPkzipHeader(InflateFields &s)
+{
+    uint32_t flags, method, crc, size, nameLength, extraLength, ignored;
+    if (!Skip(s, 2) || !ReadNumber(s, 2, flags))
+        return ZEV_HEADER_EOF;
+    s.headerFlags = uint16_t(flags);
+    // Encryption and everything from bit 4 to bit 12 is beyond us.
+    if (flags & 0x1FF1)
+        return ZEV_RESERVED;
+    if (!ReadNumber(s, 2, method) || !Skip(s, 4) || !ReadNumber(s, 4, crc) ||
+        !ReadNumber(s, 4, ignored) || !ReadNumber(s, 4, size) || !ReadNumber(s, 2, nameLength) ||
+        !ReadNumber(s, 2, extraLength))
+        return ZEV_HEADER_EOF;
+    s.method = uint16_t(method);
+    s.expectedCrc = crc;
+    s.expectedSize = size;
+    if (nameLength + extraLength + 30 > 65535 || !Skip(s, nameLength + extraLength))
+        return ZEV_HEADER_EOF;
+    return 0;
+}
+
+int ReadHeader(InflateFields &s)
+{
+    uint32_t first = 0xFFFF, second = 0xFFFF;
+    ReadNumber(s, 2, first);
+    bool pkzip = false;
+    if (s.container != ContainerGzip && first == 0x4B50) {
+        ReadNumber(s, 2, second);
+        pkzip = second == 0x0403;
+    }
+    if (pkzip) {
+        s.container = ContainerPkzip;
+        return ReadPkzipHeader(s);
+    }
+    if (s.container == ContainerPkzip || first != 0x8B1F)
+        return ZEV_BAD_MAGIC;
+    s.container = ContainerGzip;
+    return ReadGzipHeader(s);
+}
+
+// Whether a reader that decodes only what it is asked for would have begun the final
+// block by now: a read reached the end, failed inside the final block, or asked for a
+// byte of it.
+bool FinalBegunForCaller(const InflateFields &s)
+{
+    return s.readEnded || (s.readFailed && s.errorInFinal) || s.finalStart < s.handedOut;
+}
+
+void DecodeMore(InflateFields &s)
+{
+    if (s.writePos == WindowSize)
+        s.writePos = s.deliveredPos = 0;
+    unsigned from = s.writePos;
+    DecodeAhead(s);
+    s.crc = Crc32Update(s.crc, s.work->window + from, s.writePos - from);
+}
+
+uint32_t ReadTrailerNumber(InflateFields &s)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) {
+        int c = NextByte(s);
+        v |= uint32_t(c < 0 ? 0xFF : c) << (8 * i);  // missing bytes read as all ones
+    }
+    return v;
+}
+
+// Reads what the caller left unread, then checks CRC, length and, for PKZIP, what follows.
+int CheckData(InflateFields &s)
+{
+    for (;;) {
+        s.deliveredPos = s.writePos;
+        if (s.decodeDone || s.decodeError)
+            break;
+        DecodeMore(s);
+    }
+    if (s.decodeError) {
+        s.lastError = s.decodeError;
+        return -1;
+    }
+    uint64_t rest = s.produced - s.handedOut;
+    s.delivered += uint32_t(rest);
+    s.handedOut = s.produced;
+    // The unread rest went in pieces of 16; any full piece counts as data left over.
+    bool drained = rest >= 16;
+
+    uint32_t computed = ~s.crc;
+    if (s.container == ContainerGzip) {
+        s.expectedCrc = ReadTrailerNumber(s);
+        s.expectedSize = ReadTrailerNumber(s);
+    } else if (s.headerFlags & 0x08) {
+        uint32_t word = ReadTrailerNumber(s);
+        if (word == 0x08074B50) {
+            s.expectedCrc = ReadTrailerNumber(s);
+            if (s.expectedCrc == computed) {
+                ReadTrailerNumber(s);
+                s.expectedSize = ReadTrailerNumber(s);
+            }
+        } else {
+            s.expectedCrc = word;
+            ReadTrailerNumber(s);
+            s.expectedSize = ReadTrailerNumber(s);
+        }
+    }
+    if (computed != s.expectedCrc) {
+        s.lastError = ZEV_BAD_CRC;
+        return -1;
+    }
+    if (s.delivered != s.expectedSize) {
+        s.lastError = ZEV_BAD_SIZE;
+        return -1;
+    }
+    if (s.container == ContainerPkzip) {
+        uint32_t signature = ReadTrailerNumber(s);
+        if (signature == 0x04034B50) {
+            s.lastError = ZEV_MORE_DATA;
+            return ZEV_MORE_DATA;
+        }
+        if (signature != 0x02014B50) {
+            s.lastError = ZEV_BAD_DATA;
+            return ZEV_BAD_DATA;
+        }
+    }
+    if (drained) {
+        s.lastError = ZEV_MORE_DATA;
+        return ZEV_MORE_DATA;
+    }
+    return 0;
+}
+
+int CloseChecks(InflateFields &s)
+{
+    s.lastError = 0;
+    int r = -1;
+    if (!s.work || !s.stream || !(s.status & StatusHeaderRead)) {
+        r = -1;
+    } else if (s.windowLost) {
+        s.lastError = ZEV_INTERNAL;
+    } else if (!FinalBegunForCaller(s)) {
+        s.lastError = r = ZEV_MORE_DATA;
+    } else {
+        r = CheckData(s);
+    }
+    FreeWindow(s);
+    s.status = 0;
+    return r;
+}
+
+}  // namespace
+
+extern "C" {
+
+int ZEVAPI WEP(int)
+{
+    return 1;
+}
+
+unsigned int ZEVAPI ZEVGETORIGSIZE(const char *path)
+{
+    if (!path)
+        return 0;
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return 0;
+    unsigned char b[4];
+#ifdef _WIN32
+    bool ok = _fseeki64(f, -4, SEEK_END) == 0;
+#else
+    bool ok = fseeko(f, -4, SEEK_END) == 0;
+#endif
+    ok = ok && std::fread(b, 1, 4, f) == 4;
+    std::fclose(f);
+    if (!ok)
+        return 0;
+    return unsigned(b[0]) | unsigned(b[1]) << 8 | unsigned(b[2]) << 16 | unsigned(b[3]) << 24;
+}
+
+int ZEVAPI ZEVINFCLOSE(void)
+{
+    InflateFields &s = InflateState;
+    if (!s.fileOpen)
+        return 0;
+    int r = CloseChecks(s);
+    if (s.stream)
+        std::fclose(s.stream);
+    s.stream = nullptr;
+    s.fileOpen = false;
+    return r;
+}
+
+void ZEVAPI ZEVINFFREE(void)
+{
+    InflateFields &s = InflateState;
+    // The window and the buffered input go; the file cannot be read on from here.
+    if (s.work && s.fileOpen)
+        s.windowLost = true;
+    FreeWindow(s);
+}
+
+int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
+{
+    InflateFields &s = InflateState;
+    if (!s.work || !s.stream) {
+        s.lastError = ZEV_UNINITIALIZED;
+        return -1;
+    }
+    if (s.windowLost || (!buffer && count)) {
+        s.lastError = ZEV_INTERNAL;
+        return -1;
+    }
+    if (!s.inNext)
+        ResetInput(s);  // the window came after ZEVINFOPEN, from ZEVINFALLOC
+    if (!(s.status & StatusHeaderRead)) {
+        if (s.headerError) {
+            s.lastError = s.headerError;
+            return -1;
+        }
+        int r = ReadHeader(s);
+        if (r) {
+            s.headerError = s.lastError = r;
+            return r;
+        }
+        s.status |= StatusHeaderRead;
+    }
+    if (s.method != 8) {
+        s.lastError = ZEV_RESERVED;
+        return -1;
+    }
+    if (s.readFailed) {
+        s.lastError = s.decodeError;
+        return -1;
+    }
+    unsigned want = count > INT_MAX ? unsigned(INT_MAX) : count;
+    uint8_t *out = static_cast<uint8_t *>(buffer);
+    const uint8_t *window = s.work->window;
+    unsigned total = 0;
+    while (total < want) {
+        unsigned avail = s.writePos - s.deliveredPos;
+        if (avail == 0) {
+            if (s.decodeDone) {
+                s.readEnded = true;
+                break;
+            }
+            if (s.decodeError) {
+                s.readFailed = true;
+                s.lastError = s.decodeError;
+                return -1;
+            }
+            DecodeMore(s);
+            continue;
+        }
+        unsigned n = want - total < avail ? want - total : avail;
+        std::memcpy(out + total, window + s.deliveredPos, n);
+        s.deliveredPos += n;
+        total += n;
+    }
+    s.delivered += total;
+    s.handedOut += total;
+    return int(total);
+}
+
+int ZEVAPI ZEVINFOPEN(const char *path, int container)
+{
+    InflateFields &s = InflateState;
+    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        s.lastError = ZEV_INTERNAL;
+        return ZEV_INTERNAL;
+    }
+    // A caller that never closed its previous file: let go of that one.
+    if (s.stream)
+        std::fclose(s.stream);
+    s.stream = f;
+    s.fileOpen = true;
+    s.lastError = 0;
+    s.headerError = 0;
+    s.windowLost = false;
+    s.status = 0;
+    s.container = uint8_t(container == ContainerPkzip || container == ContainerGzip ? container
+                                                                                       : ContainerDetect);
+    s.headerFlags = s.method = 0;
+    s.expectedCrc = s.expectedSize = 0;
+    s.delivered = 0;
+    s.crc = 0xFFFFFFFF;
+    ResetDecoder(s);
+    s.inNext = s.inEnd = nullptr;
+    if (!AllocateWindow(s)) {
+        s.lastError = ZEV_NO_MEMORY;
+        return ZEV_NO_MEMORY;
+    }
+    ResetInput(s);
+    return 0;
+}
+
+int ZEVAPI ZEVINFALLOC(void)
+{
+    return AllocateWindow(InflateState) ? 0 : 1;
+}
+
+int ZEVAPI ZEVINFLASTERROR(const char **text)
+{
+    int code = InflateState.lastError;
+    if (text)
+        *text = code >= 0 && code <= ZEV_INTERNAL ? ErrorTexts[code] : "";
+    return code;
+}
+
+}  // extern "C"
