@@ -179,7 +179,10 @@ BOOL RunCreationSteps(HWND window)
     }
 
     g_app.systemMenu = GetSystemMenu(window, FALSE);
-    g_app.menuBar = GetMenu(window);
+    // A hidden menu bar is no menu to GetMenu; when the steps run again with the bar
+    // hidden, the handle remembered at creation stays.
+    if (HMENU bar = GetMenu(window))
+        g_app.menuBar = bar;
     ReadSettingsAndPrepare(window);
 
     LoadMemorizedClasses();

@@ -22,11 +22,15 @@ static void CopyVersionString(void *data, WORD language, WORD codePage, const ch
 
 bool ReadVersionInfo()
 {
-    char moduleFile[80] = "";
+    // The program's own path is never shown or stored, so it may be longer than
+    // the 79 characters of the paths in the settings; cut, it would name no file.
+    char moduleFile[MAX_PATH] = "";
     GetModuleFileNameA(g_app.instance, moduleFile, sizeof moduleFile);
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(moduleFile, &handle);
-    HGLOBAL memory = size ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
+    if (!size)
+        return true;   // no version data to read: the texts stay empty
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     if (!memory) {
         char text[80] = "";
         LoadStringA(g_app.instance, IDS_NOMEMORY, text, sizeof text);

@@ -305,6 +305,24 @@ TEST_F(StartupEndToEnd, FirstStartWritesTheVersion)
     EXPECT_NE(std::string::npos, bytes.find("Version=1.6.1.6")) << bytes;
 }
 
+TEST_F(StartupEndToEnd, InstalledInADeepFolderStillReadsItsVersion)
+{
+    // The program's own path is no user-visible path: it may be longer than 79.
+    std::string deep = work.File("a folder with a rather long name, deeper than eighty characters");
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+    for (const char *file : {"zolt.exe", "bwcc.dll", "Winctl.dll", "sendkeys.dll"})
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\" + file).c_str(), (deep + "\\" + file).c_str(), FALSE))
+            << file;
+    ASSERT_GT(deep.size() + 9, 80u);
+    SeedSettings(work);
+    StartOptions options = Options(work);
+    options.program = deep + "\\zolt.exe";
+    ASSERT_TRUE(StartAndWaitForMainWindow(zolt, options));
+    EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
+    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+    zolt.Close();
+}
+
 TEST_F(StartupEndToEnd, OnTopMustReadTrueInCapitals)
 {
     const struct {

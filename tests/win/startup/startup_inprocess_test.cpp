@@ -215,6 +215,18 @@ TEST_F(MainWindowInProcess, MissingTempEndsTheCreation)
     EXPECT_FALSE(FileExists(work.IniPath()) && !work.ReadIni("ZOLT", "Version").empty());
 }
 
+TEST_F(MainWindowInProcess, ReinitializingWithTheMenuBarHiddenKeepsTheMenu)
+{
+    ASSERT_TRUE(Create());
+    HMENU bar = GetMenu(window);
+    ASSERT_EQ(bar, g_app.menuBar);
+    SetMenu(window, nullptr);   // the bar hidden through the system menu
+    SendMessageA(window, WM_REINITIALIZE, 0, 0);
+    EXPECT_EQ(bar, g_app.menuBar);
+    EXPECT_NE((UINT)-1, GetMenuState(g_app.menuBar, IDM_SETUP, MF_BYCOMMAND));
+    SetMenu(window, bar);
+}
+
 // The program entry compares the command tail as Windows hands it over.
 TEST(CommandTail, OnlyExactlyDashDSwitchesDebugMode)
 {
