@@ -444,22 +444,29 @@ static bool IsClass(HWND window, const char *name)
     return _stricmp(ClassName(window).c_str(), name) == 0;
 }
 
+// The system's message box: a text static 0xFFFF, an icon static (1088 under Wine,
+// 20 under Windows) and buttons, nothing else. The program's own dialogs may have
+// statics numbered -1 too, but not that icon control.
 bool IsMessageBox(HWND window)
 {
     if (ClassName(window) != "#32770")
         return false;
-    bool hasText = false;
+    bool hasText = false, hasIcon = false;
     for (HWND child : ChildWindows(window)) {
         if (GetParent(child) != window)
             continue;
         if (IsClass(child, "Static")) {
-            if ((GetDlgCtrlID(child) & 0xFFFF) == 0xFFFF && (Style(child) & SS_TYPEMASK) != SS_ICON)
+            int id = GetDlgCtrlID(child) & 0xFFFF;
+            bool icon = (Style(child) & SS_TYPEMASK) == SS_ICON;
+            if (icon && (id == 1088 || id == 20))
+                hasIcon = true;
+            else if (!icon && id == 0xFFFF)
                 hasText = true;
         } else if (!IsClass(child, "Button")) {
             return false;
         }
     }
-    return hasText;
+    return hasText && hasIcon;
 }
 
 HWND WaitForMessageBox(const Process &process, DWORD timeoutMs)

@@ -166,6 +166,33 @@ TEST_F(StartupEndToEnd, BadComspecStopsWithString21)
     }
 }
 
+TEST_F(StartupEndToEnd, MissingLibrariesAreReportedAndTheStartGoesOn)
+{
+    // zolt.exe alone in a folder: none of the three libraries can be found.
+    std::string alone = work.File("alone");
+    ASSERT_TRUE(CreateDirectoryA(alone.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(ZoltPath().c_str(), (alone + "\\zolt.exe").c_str(), FALSE));
+    SeedSettings(work);
+    StartOptions options = Options(work);
+    options.program = alone + "\\zolt.exe";
+    ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
+    for (const char *text : {"Unable to load Borland Controls", "Unable to load WinControl Library",
+                             "Unable to load sendkeys.dll"}) {
+        HWND box = WaitForMessageBox(zolt, kStartTimeout);
+        ASSERT_TRUE(box) << text << "\n" << DescribeWindows(zolt.Id());
+        MessageBoxInfo info = ReadMessageBox(box);
+        EXPECT_EQ(text, info.text);
+        EXPECT_EQ("System Error", info.caption);
+        EXPECT_STREQ("stop", IconName(info.icon));
+        EXPECT_EQ(nullptr, GetWindow(box, GW_OWNER));
+        ASSERT_TRUE(PressButton(box, IDOK));
+        ASSERT_TRUE(WaitForWindowGone(box, 5000));
+    }
+    EXPECT_TRUE(WaitForMainWindow(zolt));
+    EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
+    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+}
+
 // ---------------------------------------------------------------- single copy
 
 TEST_F(StartupEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing)
