@@ -106,6 +106,8 @@ void UpdateValidity(std::vector<KeyBlock>& pub);
 int KeyCommand(Context& c);
 int EncryptCommand(Context& c);
 int DecryptCommand(Context& c);
+// The decrypt/verify path on bytes already read (name is used for messages and naming).
+int DecryptData(Context& c, const std::string& name, const Bytes& data);
 int WipeCommand(Context& c);
 bool WipeAndDelete(const std::string& path);
 

@@ -108,6 +108,7 @@ bool ReadInput(Context& c, const std::string& name, Bytes& data) {
 enum class WriteResult { Ok, Exists, Failed };
 
 WriteResult WriteOutput(Context& c, std::string& path, const Bytes& data) {
+    if (path == "/dev/null" || path == "NUL") return WriteResult::Ok;  // discards, as PGP does
     if (c.o.filter || path == "-") {
         fwrite(data.data(), 1, data.size(), stdout);
         fflush(stdout);
@@ -788,7 +789,6 @@ int VerifyClearSigned(Context& c, DecryptState& st, const Dearmored& d) {
 }  // namespace
 
 int DecryptCommand(Context& c) {
-    DecryptState st;
     Bytes data;
     std::string name = c.o.filter ? "stdin" : c.o.args[0];
     if (!c.o.filter) {
@@ -808,6 +808,11 @@ int DecryptCommand(Context& c) {
         Say(c, "\n\007File '%s' does not exist.\n", name.c_str());
         return Fail(c, kExitFileNotFound);
     }
+    return DecryptData(c, name, data);
+}
+
+int DecryptData(Context& c, const std::string& name, const Bytes& data) {
+    DecryptState st;
     st.inputName = name;
     st.shownName = name;
     int rc = kExitOk;

@@ -1,0 +1,182 @@
+// Key commands of the companion, run as a user runs them, checked against the
+// listing layout and exit codes that other programs parse.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pgp_harness.h"
+
+using namespace pgptest;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::stringstream ss(s);
+    std::string l;
+    while (std::getline(ss, l)) v.push_back(l);
+    return v;
+}
+
+TEST(PgpKeys, ListingHasPgpColumnsCountsAndExitCodes) {
+    Scratch s("kv");
+    UseFixture(s);
+    Result r = s.Pgp({"-kv"});
+    ASSERT_EQ(r.rc, 0) << r.out << r.err;
+    std::vector<std::string> l = Lines(r.out);
+    ASSERT_EQ(l.size(), 6u) << r.out;
+    EXPECT_EQ(l[0], "");
+    EXPECT_EQ(l[1], "Key ring: '" + s.ring + "/pubring.pgp'");
+    EXPECT_EQ(l[2], "Type Bits/KeyID    Date       User ID");
+    std::regex key(R"(pub  1024/[0-9A-F]{8} \d{4}/\d\d/\d\d (.*))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l[3], m, key)) << l[3];
+    EXPECT_EQ(m[1], "Bob Example <bob@example.org>");  // the newest key comes first
+    EXPECT_EQ(l[3].find("Bob"), 30u);
+    ASSERT_TRUE(std::regex_match(l[4], m, key)) << l[4];
+    EXPECT_EQ(m[1], "Alice Example <alice@example.org>");
+    EXPECT_EQ(l[5], "2 matching keys found.");
+
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        const char* tail;
+    } cases[] = {
+        {{"-kv", "ALICE"}, 0, "1 matching key found.\n"},
+        {{"-kv", "example"}, 1, "2 matching keys found.\n"},
+        {{"-kv", "nobody"}, 67, "0 matching keys found.\n"},
+        {{"-kv", "0x" + KeyIdOf(s, "alice").substr(2)}, 0, "1 matching key found.\n"},
+    };
+    for (const auto& c : cases) {
+        Result k = s.Pgp(c.args);
+        EXPECT_EQ(k.rc, c.rc) << c.args[1];
+        EXPECT_GE(k.out.size(), strlen(c.tail));
+        EXPECT_EQ(k.out.substr(k.out.size() - strlen(c.tail)), c.tail) << k.out;
+    }
+    Result one = s.Pgp({"-kv", "alice"});
+    EXPECT_NE(one.out.find("', looking for user ID \"alice\".\n"), std::string::npos);
+}
+
+TEST(PgpKeys, FingerprintsAndTheSecretRingAlone) {
+    Scratch s("kvc");
+    UseFixture(s);
+    Result r = s.Pgp({"-kvc", "bob"});
+    std::regex fp(R"(\n {12}Key fingerprint =( [0-9A-F]{2}){8} ( [0-9A-F]{2}){8}\n)");
+    EXPECT_TRUE(std::regex_search(r.out, fp)) << r.out;
+    EXPECT_LT(r.out.find("Bob Example"), r.out.find("Key fingerprint"));
+
+    Result sec = s.Pgp({"+batchmode", "ring/secring.pgp"});
+    EXPECT_EQ(sec.rc, 1);  // a listing carries no good signature
+    EXPECT_NE(sec.out.find("\nFile contains key(s).  Contents follow...\nKey ring: 'ring/secring.pgp'\n"), std::string::npos) << sec.out;
+    EXPECT_TRUE(std::regex_search(sec.out, std::regex(R"(\nsec  1024/[0-9A-F]{8} \d{4}/\d\d/\d\d Alice Example)"))) << sec.out;
+    EXPECT_NE(sec.out.find("2 matching keys found."), std::string::npos);
+}
+
+TEST(PgpKeys, ExtractedKeyIsAddedToAnotherRingOnce) {
+    Scratch s("kx");
+    UseFixture(s);
+    std::string bob = KeyIdOf(s, "bob");
+    Result x = s.Pgp({"+batchmode", "-kxa", "bob", "bobkey"});
+    ASSERT_EQ(x.rc, 0) << x.out;
+    EXPECT_NE(x.out.find("\nTransport armor file: bobkey.asc\n\nKey extracted to file 'bobkey.asc'.\n"), std::string::npos) << x.out;
+    std::string armored = ReadAll(s.Path("bobkey.asc"));
+    EXPECT_EQ(armored.rfind("Type Bits/KeyID    Date       User ID\npub  1024/" + bob, 0), 0u) << armored;
+    EXPECT_NE(armored.find(" Bob Example <bob@example.org>\n\n-----BEGIN PGP PUBLIC KEY BLOCK-----\nVersion: "), std::string::npos);
+
+    Scratch other("ka");
+    Shell("cp " + Quote(s.Path("bobkey.asc")) + " " + Quote(other.dir));
+    Result a = other.Pgp({"+batchmode", "-ka", "bobkey.asc"});
+    ASSERT_EQ(a.rc, 0) << a.out << a.err;
+    EXPECT_NE(a.out.find("\nLooking for new keys...\npub  1024/" + bob), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("  Bob Example <bob@example.org>\n"), std::string::npos);  // -ka's two blanks
+    EXPECT_NE(a.out.find("\nKeyfile contains:\n   1 new key(s)\n"), std::string::npos);
+    Result v = other.Pgp({"-kv"});
+    EXPECT_NE(v.out.find("pub  1024/" + bob), std::string::npos);
+    EXPECT_NE(v.out.find("1 matching key found."), std::string::npos);
+    Result again = other.Pgp({"+batchmode", "-ka", "bobkey.asc"});
+    EXPECT_EQ(again.rc, 0);
+    EXPECT_NE(again.out.find("No new keys or signatures in keyfile.\n"), std::string::npos);
+}
+
+TEST(PgpKeys, CertificationShowsInSignatureListingsAndChecks) {
+    Scratch s("ks");
+    UseFixture(s);
+    std::string alice = KeyIdOf(s, "alice");
+    Result k = s.Pgp({"+batchmode", "-ks", "bob", "-u", "alice"}, {"PGPPASS=alice pass"});
+    ASSERT_EQ(k.rc, 0) << k.out << k.err;
+    EXPECT_NE(k.out.find("\nLooking for key for user 'bob':\n"), std::string::npos);
+    EXPECT_NE(k.out.find("\nKey signature certificate added.\n"), std::string::npos);
+
+    Result vv = s.Pgp({"-kvv", "bob"});
+    EXPECT_NE(vv.out.find("\nsig       " + alice + "             Alice Example <alice@example.org>\n"), std::string::npos) << vv.out;
+    Result kc = s.Pgp({"-kc"});
+    EXPECT_TRUE(std::regex_search(kc.out, std::regex("\nsig!      " + alice + R"( \d{4}/\d\d/\d\d  Alice Example <alice@example.org>\n)"))) << kc.out;
+    EXPECT_NE(kc.out.find("\n  KeyID    Trust     Validity  User ID\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(kc.out, std::regex(R"(\n\* [0-9A-F]{8} ultimate  complete  Bob Example)"))) << kc.out;
+
+    Result twice = s.Pgp({"+batchmode", "-ks", "bob", "-u", "alice"}, {"PGPPASS=alice pass"});
+    EXPECT_EQ(twice.rc, 18);
+    EXPECT_NE(twice.out.find("\n\007Key is already signed by user 'Alice Example <alice@example.org>'.\n"), std::string::npos);
+    Result wrong = s.Pgp({"+batchmode", "-ks", "alice", "-u", "bob"}, {"PGPPASS=not it"});
+    EXPECT_EQ(wrong.rc, 18);
+    EXPECT_NE(wrong.out.find("\n\007Error:  Bad pass phrase.\n"), std::string::npos);
+}
+
+TEST(PgpKeys, RemovalNeedsForceInBatchModeAndKeepsABackup) {
+    Scratch s("kr");
+    UseFixture(s);
+    std::string before = ReadAll(s.ring + "/pubring.pgp");
+    Result no = s.Pgp({"+batchmode", "-kr", "bob"});
+    EXPECT_EQ(no.rc, 16);
+    EXPECT_NE(no.out.find("\007Keyring remove error. "), std::string::npos);
+    EXPECT_EQ(ReadAll(s.ring + "/pubring.pgp"), before);
+    Result yes = s.Pgp({"+batchmode", "+force", "-kr", "bob"});
+    EXPECT_EQ(yes.rc, 0) << yes.out;
+    EXPECT_NE(yes.out.find("\nKey removed from key ring.\n"), std::string::npos);
+    EXPECT_EQ(ReadAll(s.ring + "/pubring.bak"), before);
+    Result v = s.Pgp({"-kv"});
+    EXPECT_EQ(v.out.find("Bob"), std::string::npos);
+    EXPECT_NE(v.out.find("1 matching key found."), std::string::npos);
+    Result gone = s.Pgp({"+batchmode", "+force", "-kr", "bob"});
+    EXPECT_EQ(gone.rc, 0);
+    EXPECT_NE(gone.out.find("\n\007Key not found in key ring '"), std::string::npos);
+}
+
+TEST(PgpKeys, BadInputGetsPgpMessagesAndLeavesRingsAlone) {
+    Scratch s("bad");
+    UseFixture(s);
+    std::string ring = ReadAll(s.ring + "/pubring.pgp");
+    s.Pgp({"+batchmode", "-kxa", "bob", "bobkey"});
+    std::string armored = ReadAll(s.Path("bobkey.asc"));
+    s.Pgp({"+batchmode", "-kx", "bob", "bobkey.pgp"});
+    std::string binary = ReadAll(s.Path("bobkey.pgp"));
+    WriteAll(s.Path("cut.pgp"), binary.substr(0, binary.size() / 2));
+    WriteAll(s.Path("junk.pgp"), "not a key at all\n");
+    std::string badCrc = armored;
+    size_t crc = badCrc.find("\n=") + 2;
+    badCrc[crc] = badCrc[crc] == 'A' ? 'B' : 'A';
+    WriteAll(s.Path("badcrc.asc"), badCrc);
+    struct Case {
+        std::vector<std::string> args;
+        int rc;
+        const char* text;
+    } cases[] = {
+        {{"+batchmode", "-ka", "missing.asc"}, 11, "\n\007Key file 'missing.asc' does not exist.\n"},
+        {{"+batchmode", "-ka", "junk.pgp"}, 12, "\nNo keys found in 'junk.pgp'.\n\007Keyring add error. "},
+        {{"+batchmode", "-ka", "cut.pgp"}, 12, "\007Keyring add error. "},
+        {{"+batchmode", "-ka", "badcrc.asc"}, 12, "ERROR: Bad ASCII armor checksum"},
+        {{"+batchmode", "-kg"}, 5, "\nInvalid arguments.\n"},
+        {{"+nonsense", "-kv"}, 5, "pgp: unknown keyword: \"nonsense\""},
+        {{"-kv", "x", "nosuchring"}, 15, "\n\007Keyring file 'nosuchring.pgp' does not exist. \n"},
+        {{"-kv", "x", "junk.pgp"}, 15, "\007Keyring view error. "},
+    };
+    for (const auto& c : cases) {
+        Result r = s.Pgp(c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args[1] << ": " << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.args[1] << ": " << r.out << r.err;
+    }
+    EXPECT_EQ(ReadAll(s.ring + "/pubring.pgp"), ring);
+    EXPECT_FALSE(Exists(s.ring + "/pubring.pgp.$$$"));
+}
+
+}  // namespace
