@@ -1,0 +1,205 @@
+// The main window as a user meets it: the real zolt.exe, driven from outside.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <future>
+
+#include "driver.h"
+
+using namespace driver;
+
+namespace {
+
+const DWORD kTimeout = 20000;
+const UINT kCommandLooking = 1002;
+const UINT kCommandDecrypt = 1001;
+const UINT kCommandReadReply = 1004;
+const UINT kCommandClearPass = 1013;
+const UINT kCommandExit = 1015;
+
+class MainWindowEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+        folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");  // no first-start setup
+        main = Start(zolt, ZoltPath());
+        ASSERT_NE(main, nullptr) << zolt.Error();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && zolt.Running())
+            std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
+        zolt.Close();
+    }
+
+    // Starts a program in the work folder and waits for its main window. A box on
+    // the way (a library that is not built) is answered and noted.
+    HWND Start(Process &process, const std::string &program, const std::string &arguments = "",
+               const char *mainClass = "zolt")
+    {
+        StartOptions options;
+        options.program = program;
+        options.arguments = arguments;
+        options.environment = folder.Env();
+        options.workDir = folder.Path();
+        if (!process.Start(options))
+            return nullptr;
+        HWND found = nullptr;
+        WaitUntil(
+            [&] {
+                for (HWND window : TopLevelWindows(process.Id())) {
+                    if (ClassName(window) == mainClass) {
+                        found = window;
+                        return true;
+                    }
+                    if (IsMessageBox(window)) {
+                        MessageBoxInfo box = ReadMessageBox(window, 0);
+                        std::printf("on the way: %s / %s\n", box.caption.c_str(), box.text.c_str());
+                        PressButton(window, IDOK);
+                    }
+                }
+                return false;
+            },
+            kTimeout);
+        return found;
+    }
+
+    HWND CaptureOf(HWND window)
+    {
+        GUITHREADINFO info = {sizeof info};
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+        return info.hwndCapture;
+    }
+
+    std::vector<HWND> OtherWindows()
+    {
+        std::vector<HWND> others;
+        for (HWND window : TopLevelWindows(zolt.Id()))
+            if (window != main)
+                others.push_back(window);
+        return others;
+    }
+
+    WorkFolder folder;
+    Process zolt;
+    HWND main = nullptr;
+};
+
+int ViewerCount(HWND viewer)
+{
+    std::string title = WindowText(viewer);
+    size_t blank = title.rfind(' ');
+    return blank == std::string::npos ? -1 : std::atoi(title.c_str() + blank + 1);
+}
+
+bool PutOnClipboard(const char *text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+    std::strcpy((char *)GlobalLock(memory), text);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    return CloseClipboard() != 0;
+}
+
+}  // namespace
+
+TEST_F(MainWindowEndToEnd, AModeCommandTakesTheCaptureAndASecondOneKeepsIt)
+{
+    PostMessageA(main, WM_COMMAND, kCommandLooking, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == main; }, kTimeout));
+    PostMessageA(main, WM_COMMAND, kCommandDecrypt, 0);
+    PostMessageA(main, WM_NULL, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == main; }, kTimeout));
+    EXPECT_TRUE(OtherWindows().empty());
+}
+
+TEST_F(MainWindowEndToEnd, ShutdownDuringReadAndReplyAsksAndNoKeepsRunning)
+{
+    PostMessageA(main, WM_COMMAND, kCommandReadReply, 0);
+    auto answer = std::async(std::launch::async, [&] {
+        DWORD_PTR result = 99;
+        SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, kTimeout, &result);
+        return result;
+    });
+    HWND box = WaitForMessageBox(zolt, kTimeout);
+    ASSERT_NE(box, nullptr);
+    MessageBoxInfo info = ReadMessageBox(box);
+    EXPECT_EQ(info.caption, "OOPS!");
+    EXPECT_EQ(info.text, "You have an outstanding message in ZOLT\nDo you really want to shut down Windows?");
+    EXPECT_EQ(info.icon, Icon::None);
+    EXPECT_EQ(info.buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_TRUE(PressButton(box, IDNO));
+    EXPECT_EQ(answer.get(), 0u);
+    EXPECT_TRUE(zolt.Running());
+}
+
+TEST_F(MainWindowEndToEnd, ShutdownWhileIdleIsAllowedWithoutAQuestion)
+{
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, kTimeout, &result));
+    EXPECT_NE(result, 0u);
+    EXPECT_TRUE(OtherWindows().empty());
+}
+
+TEST_F(MainWindowEndToEnd, ClearPassphraseSaysSoWithoutCaption)
+{
+    PostMessageA(main, WM_COMMAND, kCommandClearPass, 0);
+    HWND box = WaitForMessageBox(zolt, kTimeout);
+    ASSERT_NE(box, nullptr);
+    MessageBoxInfo info = ReadMessageBox(box);
+    EXPECT_EQ(info.text, "Passphrase has been cleared");
+    EXPECT_EQ(info.caption, "");
+    EXPECT_EQ(info.icon, Icon::Exclamation);
+    EXPECT_TRUE(PressButton(box, IDOK));
+    EXPECT_TRUE(WaitForWindowGone(box, kTimeout));
+}
+
+// The editor's keys (Alt+I, Ctrl+S ...) and the help keys without a help file:
+// nothing comes up, and Alt+F4 afterwards closes the window at once.
+TEST_F(MainWindowEndToEnd, EditorAndHelpKeysShowNothing)
+{
+    ASSERT_TRUE(FocusWindow(main));
+    EXPECT_TRUE(PressKey('I', {VK_MENU}));
+    for (WORD key : {'S', 'P', 'Z', 'X', 'C', 'V', 'F', 'A'})
+        EXPECT_TRUE(PressKey(key, {VK_CONTROL}));
+    EXPECT_TRUE(PressKey(VK_F1));
+    EXPECT_TRUE(PressKey(VK_F1, {VK_SHIFT}));
+    EXPECT_TRUE(OtherWindows().empty());
+    EXPECT_TRUE(PressKey(VK_F4, {VK_MENU}));
+    EXPECT_TRUE(zolt.WaitForExit(kTimeout));
+    EXPECT_EQ(FindWindowA("MS_WINHELP", nullptr), nullptr);
+}
+
+TEST_F(MainWindowEndToEnd, ClipboardViewersBeforeAndAfterKeepTheirChain)
+{
+    // This test's own viewers surround ZOLT: one joins before, one after.
+    zolt.Close();
+    Process before, after;
+    std::string viewer = ProgramFolder() + "\\clipviewer.exe";
+    HWND first = Start(before, viewer, "before", "ZoltClipViewer");
+    ASSERT_NE(first, nullptr);
+    main = Start(zolt, ZoltPath());
+    ASSERT_NE(main, nullptr);
+    HWND last = Start(after, viewer, "after", "ZoltClipViewer");
+    ASSERT_NE(last, nullptr);
+
+    int seenFirst = ViewerCount(first), seenLast = ViewerCount(last);
+    ASSERT_TRUE(PutOnClipboard("while ZOLT runs"));
+    EXPECT_TRUE(WaitUntil([&] { return ViewerCount(first) > seenFirst && ViewerCount(last) > seenLast; }, kTimeout))
+        << WindowText(first) << " / " << WindowText(last);
+
+    PostMessageA(main, WM_COMMAND, kCommandExit, 0);
+    ASSERT_TRUE(zolt.WaitForExit(kTimeout));
+    seenFirst = ViewerCount(first), seenLast = ViewerCount(last);
+    ASSERT_TRUE(PutOnClipboard("after ZOLT"));
+    EXPECT_TRUE(WaitUntil([&] { return ViewerCount(first) > seenFirst && ViewerCount(last) > seenLast; }, kTimeout))
+        << WindowText(first) << " / " << WindowText(last);
+    after.Close();
+    before.Close();
+}
