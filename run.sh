@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds what is missing and starts zolt.exe under Wine in the project's own prefix.
 # Without a DISPLAY it runs on an Xvfb display, writes a screenshot of the screen
-# to run/screen.png and stops the program (set ZOLT_KEEP_RUNNING=1 to keep it).
+# to run/screen.png (the idle window) and run/looking.png (the window after the
+# Encrypt command, looking for a target) and stops the program (set
+# ZOLT_KEEP_RUNNING=1 to keep it running, idle, after the first picture).
 set -u
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -19,7 +21,8 @@ work="$WINEPREFIX/drive_c/zolt/work"
 mkdir -p "$work" "$root/run"
 export TEMP='C:\zolt\work' TMP='C:\zolt\work'
 export COMSPEC='C:\windows\system32\cmd.exe'
-exe="$root/build/windows/bin/zolt.exe"
+bin="${ZOLT_BUILD_ROOT:-$root/build}/windows/bin"
+exe="$bin/zolt.exe"
 
 if [ -z "$headless" ]; then
     "$ZOLT_WINE" "$exe" "$@"
@@ -39,6 +42,12 @@ import -window root "$shot" && echo "screenshot: $shot"
 if [ -n "${ZOLT_KEEP_RUNNING:-}" ]; then
     wait "$pid"
 else
+    # The same window looking for a target, entered as from the menu.
+    if "$ZOLT_WINE" "$bin/zoltcmd.exe" 1002 </dev/null >/dev/null 2>&1; then
+        sleep 1
+        looking="$root/run/looking.png"
+        import -window root "$looking" && echo "screenshot: $looking"
+    fi
     wineserver -k >/dev/null 2>&1
     wait "$pid" 2>/dev/null
 fi
