@@ -99,6 +99,8 @@ std::string ArmorVersion();
 // for the caller (the caller adds "Signature error" etc.).
 int UnlockSecret(Context& c, const KeyBlock& key, RsaSecret& out, bool& badPassphrase);
 int FindSigningKey(Context& c, KeyBlock& key);
+// PGPPASS and -z only, and no words printed: for choosing among several keys.
+bool TryUnlockQuietly(Context& c, const KeyBlock& key, RsaSecret& out);
 
 // Maintenance: user-ID validity from signatures of ultimately or fully trusted keys.
 void UpdateValidity(std::vector<KeyBlock>& pub);

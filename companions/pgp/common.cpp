@@ -208,6 +208,16 @@ static Bytes PassKey(const std::string& pass) {
     return Md5(reinterpret_cast<const uint8_t*>(pass.data()), pass.size());
 }
 
+bool TryUnlockQuietly(Context& c, const KeyBlock& key, RsaSecret& out) {
+    SecretKey sk;
+    if (!ParseSecretKey(key.packets[0].Body(), key.packets[0].BodyLength(), sk)) return false;
+    if (sk.cipher == 0) return UnlockSecretKey(sk, Bytes(16, 0), out);
+    if (c.havePgpPass && UnlockSecretKey(sk, PassKey(c.pgpPass), out)) return true;
+    for (const auto& z : c.o.passphrases)
+        if (UnlockSecretKey(sk, PassKey(z), out)) return true;
+    return false;
+}
+
 int UnlockSecret(Context& c, const KeyBlock& key, RsaSecret& out, bool& badPassphrase) {
     badPassphrase = false;
     SecretKey sk;

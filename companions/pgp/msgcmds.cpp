@@ -580,13 +580,29 @@ int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>&
         Say(c, "\n\007You do not have the secret key needed to decrypt this file.\n");
         return Fail(c, kExitRsaDecr);
     };
+    // A message for several of our keys opens with whichever key the given pass
+    // phrases unlock; only when none does is the first one asked for.
+    const Pke* chosen = nullptr;
+    int chosenAt = -1;
+    RsaSecret sk;
     for (const auto& p : pkes) {
         int at = FindByKeyId(sec, p.keyId);
         if (at < 0 || !sec[at].readable) continue;
-        ShowKey(c, sec[at]);
-        RsaSecret sk;
+        if (!chosen) {
+            chosen = &p;
+            chosenAt = at;
+        }
+        if (TryUnlockQuietly(c, sec[at], sk)) {
+            chosen = &p;
+            chosenAt = at;
+            break;
+        }
+    }
+    if (chosen) {
+        const Pke& p = *chosen;
+        ShowKey(c, sec[chosenAt]);
         bool bad;
-        if (UnlockSecret(c, sec[at], sk, bad) != 0) return cannotRead();
+        if (UnlockSecret(c, sec[chosenAt], sk, bad) != 0) return cannotRead();
         Say(c, "Just a moment....");
         Bytes session;
         if (OpenPke(sk, p, session) != PkeResult::Ok) {

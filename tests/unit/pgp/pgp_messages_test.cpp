@@ -1,0 +1,254 @@
+// Message commands: encrypt, sign, decrypt, verify, with PGP's texts, output
+// names and exit codes, and what happens to bad input.
+#include <gtest/gtest.h>
+
+#include "pgp_harness.h"
+
+using namespace pgptest;
+
+namespace {
+
+const char kLetter[] =
+    "Dear Bob,\n"
+    "From now on we meet on Tuesdays.\n"
+    "-- \n"
+    "trailing blanks here   \n"
+    "Alice\n";
+
+const std::vector<std::string> kAlice = {"PGPPASS=alice pass"};
+const std::vector<std::string> kBob = {"PGPPASS=bob pass"};
+
+bool Has(const Result& r, const std::string& text) { return (r.out + r.err).find(text) != std::string::npos; }
+
+TEST(PgpMessages, EncryptSignWipeThenDecryptVerifyRoundTrip) {
+    Scratch s("weats");
+    UseFixture(s);
+    std::string alice = KeyIdOf(s, "alice");
+    WriteAll(s.Path("letter.txt"), kLetter);
+    Result e = s.Pgp({"+bat", "-weats", "-u0x" + alice, "letter.txt", "bob", "alice"}, kAlice);
+    ASSERT_EQ(e.rc, 0) << e.out << e.err;
+    EXPECT_TRUE(Has(e, "\nTransport armor file: letter.txt.asc\n"));
+    EXPECT_TRUE(Has(e, "\nFile letter.txt wiped and deleted. \n"));
+    EXPECT_FALSE(Exists(s.Path("letter.txt")));
+    std::string armored = ReadAll(s.Path("letter.txt.asc"));
+    EXPECT_EQ(armored.rfind("-----BEGIN PGP MESSAGE-----\nVersion: ", 0), 0u);
+
+    Result d = s.Pgp({"+bat", "letter.txt.asc"}, kBob);
+    ASSERT_EQ(d.rc, 0) << d.out << d.err;
+    EXPECT_EQ(ReadAll(s.Path("letter.txt")), kLetter);
+    EXPECT_TRUE(Has(d, "\nFile is encrypted.  Secret key is required to read it. "));
+    EXPECT_TRUE(Has(d, "\nGood signature from user \"Alice Example <alice@example.org>\".\nSignature made "));
+    EXPECT_TRUE(Has(d, " using 1024-bit key, key ID " + alice + "\n"));
+    EXPECT_TRUE(Has(d, "\nPlaintext filename: letter.txt"));
+
+    // Alice can read it too (she was a recipient), and says so in verbose mode.
+    Result v = s.Pgp({"+bat", "+force", "+ve=2", "letter.txt.asc", "-o", "again"}, kAlice);
+    EXPECT_EQ(v.rc, 0) << v.out;
+    EXPECT_TRUE(Has(v, "Original plaintext file name was: 'letter.txt'\n"));
+    EXPECT_TRUE(Has(v, "exitPGP: exitcode = 0\n"));
+    EXPECT_FALSE(Has(v, "Plaintext filename:"));
+    EXPECT_EQ(ReadAll(s.Path("again")), kLetter);
+}
+
+TEST(PgpMessages, EveryKindOfMessageReadsBack) {
+    Scratch s("kinds");
+    UseFixture(s);
+    const std::string binary("\x00\x01\x02\xff\xfe binary\r\n\x1a", 16);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* made;       // the file the companion writes
+        const char* resultLine;
+        bool signedGood;        // decrypt exits 0 in batch mode only then
+        std::vector<std::string> readArgs;
+    } cases[] = {
+        {"encrypt binary", {"-e", "in.bin", "bob"}, "in.bin.pgp", "\nCiphertext file: in.bin.pgp\n", false, {}},
+        {"sign binary", {"-s", "in.bin", "-u", "alice"}, "in.bin.pgp", "\nSignature file: in.bin.pgp\n", true, {}},
+        {"armor only", {"-a", "in.bin"}, "in.bin.asc", "\nTransport armor file: in.bin.asc\n", false, {}},
+        {"conventional", {"-ca", "-z", "secret words", "in.bin"}, "in.bin.asc", "\nTransport armor file: in.bin.asc\n", false, {"-zsecret words"}},
+        {"encrypt and sign", {"-es", "in.bin", "bob", "-u", "alice"}, "in.bin.pgp", "\nCiphertext file: in.bin.pgp\n", true, {}},
+    };
+    for (const auto& c : cases) {
+        WriteAll(s.Path("in.bin"), binary);
+        std::vector<std::string> args = {"+bat", "+force"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result e = s.Pgp(args, kAlice);
+        ASSERT_EQ(e.rc, 0) << c.name << e.out << e.err;
+        EXPECT_TRUE(Has(e, c.resultLine)) << c.name << e.out;
+        std::vector<std::string> read = {"+bat", "+force", c.made, "-o", "back.bin"};
+        read.insert(read.end(), c.readArgs.begin(), c.readArgs.end());
+        Result d = s.Pgp(read, kBob);
+        EXPECT_EQ(d.rc, c.signedGood ? 0 : 1) << c.name << d.out << d.err;
+        EXPECT_EQ(ReadAll(s.Path("back.bin")), binary) << c.name;
+    }
+}
+
+TEST(PgpMessages, ClearSignatureEscapesDashesAndCatchesChanges) {
+    Scratch s("sta");
+    UseFixture(s);
+    WriteAll(s.Path("note.txt"), kLetter);
+    Result e = s.Pgp({"+bat", "-sta", "note.txt", "-u", "alice", "+comment=From ZOLT"}, kAlice);
+    ASSERT_EQ(e.rc, 0) << e.out;
+    EXPECT_TRUE(Has(e, "\nClear signature file: note.txt.asc\n"));
+    std::string signedText = ReadAll(s.Path("note.txt.asc"));
+    EXPECT_EQ(signedText.rfind("-----BEGIN PGP SIGNED MESSAGE-----\n\nDear Bob,\n- From now on we meet on Tuesdays.\n- -- \n"
+                               "trailing blanks here   \nAlice\n\n-----BEGIN PGP SIGNATURE-----\nVersion: ", 0), 0u)
+        << signedText;
+    EXPECT_NE(signedText.find("\nCharset: noconv\nComment: From ZOLT\n\n"), std::string::npos);
+
+    Result v = s.Pgp({"+bat", "note.txt.asc", "-o", "checked.txt"});
+    EXPECT_EQ(v.rc, 0) << v.out;
+    EXPECT_TRUE(Has(v, "\nGood signature from user \"Alice Example <alice@example.org>\".\n"));
+    EXPECT_EQ(ReadAll(s.Path("checked.txt")), kLetter);
+
+    // Trailing blanks do not count; a changed word does.
+    std::string blanks = signedText;
+    blanks.replace(blanks.find("Dear Bob,"), 9, "Dear Bob,   ");
+    WriteAll(s.Path("blanks.asc"), blanks);
+    EXPECT_EQ(s.Pgp({"+bat", "blanks.asc", "-o", "b.txt"}).rc, 0);
+    std::string changed = signedText;
+    changed.replace(changed.find("Tuesdays"), 8, "Thursday");
+    WriteAll(s.Path("changed.asc"), changed);
+    Result bad = s.Pgp({"+bat", "changed.asc", "-o", "c.txt"});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_TRUE(Has(bad, "\007\nWARNING: Bad signature, doesn't match file contents!\007\n\nBad signature from user \"Alice Example <alice@example.org>\".\nSignature made "))
+        << bad.out;
+}
+
+TEST(PgpMessages, DetachedSignaturesCheckTheSeparateText) {
+    Scratch s("sb");
+    UseFixture(s);
+    WriteAll(s.Path("doc.txt"), kLetter);
+    ASSERT_EQ(s.Pgp({"+bat", "-sb", "doc.txt", "-u", "alice"}, kAlice).rc, 0);
+    ASSERT_EQ(s.Pgp({"+bat", "-sba", "doc.txt", "-u", "alice", "-o", "doc.txt.asc"}, kAlice).rc, 0);
+    EXPECT_EQ(ReadAll(s.Path("doc.txt.asc")).rfind("-----BEGIN PGP MESSAGE-----\n", 0), 0u);
+    for (const char* sig : {"doc.txt.sig", "doc.txt.asc"}) {
+        Result v = s.Pgp({"+bat", sig});
+        EXPECT_EQ(v.rc, 0) << sig << v.out;
+        EXPECT_TRUE(Has(v, std::string("\nFile '") + sig + "' has signature, but with no text.\nText is assumed to be in file 'doc.txt'.\n"));
+        EXPECT_TRUE(Has(v, "\nGood signature from user \"Alice Example"));
+        EXPECT_TRUE(Has(v, "\nSignature and text are separate.  No output file produced. "));
+    }
+    WriteAll(s.Path("doc.txt"), std::string(kLetter) + "P.S.\n");
+    Result bad = s.Pgp({"+bat", "doc.txt.sig"});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_TRUE(Has(bad, "\nBad signature from user \"Alice Example"));
+}
+
+TEST(PgpMessages, FailuresSayWhatPgpSaysAndLeaveNoPlaintext) {
+    Scratch s("fail");
+    UseFixture(s);
+    WriteAll(s.Path("m.txt"), kLetter);
+    ASSERT_EQ(s.Pgp({"+bat", "-eat", "m.txt", "bob"}).rc, 0);
+    ASSERT_EQ(s.Pgp({"+bat", "-ca", "-zsecret words", "m.txt", "-o", "conv.asc"}).rc, 0);
+    ASSERT_EQ(s.Pgp({"+bat", "-sa", "m.txt", "-u", "alice", "-o", "signed.asc"}, kAlice).rc, 0);
+    ASSERT_EQ(s.Pgp({"+bat", "-e", "m.txt", "bob", "-o", "bin.pgp"}).rc, 0);
+    std::string armored = ReadAll(s.Path("m.txt.asc"));
+    std::string binary = ReadAll(s.Path("bin.pgp"));
+    WriteAll(s.Path("cut.pgp"), binary.substr(0, binary.size() - 20));
+    std::string flipped = binary;
+    flipped[flipped.size() - 30] ^= 0x55;
+    WriteAll(s.Path("flip.pgp"), flipped);
+    WriteAll(s.Path("noend.asc"), armored.substr(0, armored.find("=")));
+    std::string wrapped = armored;
+    size_t line = wrapped.find("\n\n") + 2;
+    wrapped.insert(line + 30, "\n");
+    WriteAll(s.Path("wrapped.asc"), wrapped);
+    WriteAll(s.Path("plain.txt"), "just words\n");
+    // A ring without Alice, for the missing signer.
+    Scratch lone("lone");
+    UseFixture(lone);
+    lone.Pgp({"+bat", "+force", "-kr", "alice"});
+    Shell("cp " + Quote(s.Path("signed.asc")) + " " + Quote(lone.dir));
+
+    struct Case {
+        std::string file;
+        std::vector<std::string> extra;
+        std::vector<std::string> env;
+        int rc;
+        std::string text;
+        const char* output;  // must not exist afterwards
+    } cases[] = {
+        {"m.txt.asc", {"-o", "m.out"}, {"PGPPASS=wrong"}, 31,
+         "\n\007Error:  Bad pass phrase.\n\nThis message can only be read by:\n  Bob Example <bob@example.org>\n\n\007You do not have the secret key needed to decrypt this file.\n", "m.out"},
+        {"conv.asc", {"-zwrong words"}, {}, 32, "\nFile is conventionally encrypted.  \nYou need a pass phrase to decrypt this file. \n\007Error:  Bad pass phrase.\n", "conv"},
+        {"cut.pgp", {"-o", "cut.out"}, kBob, 3, "\n\007", "cut.out"},
+        {"flip.pgp", {"-o", "flip.out"}, kBob, -1, "\n\007", "flip.out"},
+        {"noend.asc", {"-o", "noend.out"}, kBob, 1, "\n\007Error: Transport armor stripping failed for file noend.asc\n", "noend.out"},
+        {"wrapped.asc", {"-o", "wrapped.out"}, kBob, 1, "ERROR: Bad ASCII armor character, line 4.\n", "wrapped.out"},
+        {"plain.txt", {}, {}, 3, "\007\nError: 'plain.txt' is not a ciphertext, signature, or key file.\n", "plain"},
+        {"nothere.asc", {}, {}, 2, "\n\007File 'nothere.asc' does not exist.\n", "nothere"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"+bat", c.file};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Result r = s.Pgp(args, c.env);
+        if (c.rc >= 0) EXPECT_EQ(r.rc, c.rc) << c.file << r.out << r.err;
+        else EXPECT_GT(r.rc, 1) << c.file << r.out << r.err;
+        EXPECT_TRUE(Has(r, c.text)) << c.file << ": " << r.out << r.err;
+        EXPECT_FALSE(Exists(s.Path(c.output))) << c.file;
+    }
+    Result missing = lone.Pgp({"+bat", "signed.asc"});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_TRUE(Has(missing, "\n\007Key matching expected Key ID " + KeyIdOf(s, "alice") + " not found in file '" + lone.ring + "/pubring.pgp'.\n"))
+        << missing.out;
+    EXPECT_TRUE(Has(missing, "\nWARNING: Can't find the right public key-- can't check signature integrity.\n"));
+
+    Result unknown = s.Pgp({"+bat", "+force", "-ea", "m.txt", "carol"});
+    EXPECT_EQ(unknown.rc, 21);
+    EXPECT_TRUE(Has(unknown, "\n\007Cannot find the public key matching userid 'carol'\nThis user will not be able to decrypt this message.\n\007Encryption error\n"));
+    Result noSigner = s.Pgp({"+bat", "+force", "-sa", "m.txt", "-u", "alice"}, {"PGPPASS=wrong"});
+    EXPECT_EQ(noSigner.rc, 20);
+    EXPECT_TRUE(Has(noSigner, "\007Signature error\n"));
+}
+
+TEST(PgpMessages, ExistingOutputNeedsForceInBatchMode) {
+    Scratch s("exists");
+    UseFixture(s);
+    WriteAll(s.Path("m.txt"), kLetter);
+    ASSERT_EQ(s.Pgp({"+bat", "-ea", "m.txt", "bob"}).rc, 0);
+    std::string first = ReadAll(s.Path("m.txt.asc"));
+    Result again = s.Pgp({"+bat", "-ea", "m.txt", "bob"});
+    EXPECT_EQ(again.rc, 127);
+    EXPECT_TRUE(Has(again, "\n\007Output file 'm.txt.asc' already exists.\n"));
+    EXPECT_EQ(ReadAll(s.Path("m.txt.asc")), first);
+    Result dec = s.Pgp({"+bat", "m.txt.asc"}, kBob);
+    EXPECT_EQ(dec.rc, 3);
+    EXPECT_EQ(ReadAll(s.Path("m.txt")), kLetter);
+    EXPECT_EQ(s.Pgp({"+bat", "+force", "-ea", "m.txt", "bob"}).rc, 0);
+    EXPECT_NE(ReadAll(s.Path("m.txt.asc")), first);
+}
+
+TEST(PgpMessages, EyesOnlyIsShownNeverSaved) {
+    Scratch s("eyes");
+    UseFixture(s);
+    WriteAll(s.Path("secret.txt"), kLetter);
+    Result e = s.Pgp({"+bat", "-meat", "secret.txt", "bob", "+comment=FOR YOUR EYES ONLY"});
+    ASSERT_EQ(e.rc, 0) << e.out;
+    EXPECT_NE(ReadAll(s.Path("secret.txt.asc")).find("\nComment: FOR YOUR EYES ONLY\n"), std::string::npos);
+    Shell("rm " + Quote(s.Path("secret.txt")));
+    Result batch = s.Pgp({"+bat", "secret.txt.asc"}, kBob);
+    EXPECT_EQ(batch.rc, 1);
+    EXPECT_TRUE(Has(batch, "\n\nThis message is marked \"For your eyes only\".  Display now (Y/n)? \n"));
+    EXPECT_FALSE(Exists(s.Path("secret.txt")));
+    Result shown = s.Pgp({"-m", "-z", "bob pass", "secret.txt.asc"}, {}, "\n\n");
+    EXPECT_EQ(shown.rc, 0) << shown.out << shown.err;
+    EXPECT_TRUE(Has(shown, "Plaintext message follows...\n------------------------------\nDear Bob,\n"));
+    EXPECT_FALSE(Exists(s.Path("secret.txt")));
+    WriteAll(s.Path("bin.dat"), std::string("\x01\x02\x03", 3));
+    Result notText = s.Pgp({"+bat", "-me", "bin.dat", "bob"});
+    EXPECT_EQ(notText.rc, 1);
+    EXPECT_TRUE(Has(notText, "\n\007Error: Only text files may be sent as display-only.\n"));
+}
+
+TEST(PgpMessages, PublicKeyBlockGivenAloneIsListed) {
+    Scratch s("keyblock");
+    UseFixture(s);
+    s.Pgp({"+bat", "-kxa", "bob", "bob"});
+    Result r = s.Pgp({"+bat", "bob.asc"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(Has(r, "\nFile contains key(s).  Contents follow...\nKey ring: 'bob.$00'\n")) << r.out;
+    EXPECT_TRUE(Has(r, "Bob Example <bob@example.org>\nsig"));
+}
+
+}  // namespace
