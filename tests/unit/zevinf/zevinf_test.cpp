@@ -1,0 +1,777 @@
+// The library through its exports, as a program that loads it would use it.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+
+#include "fixtures.h"
+#include "zevinf.h"
+
+using namespace zevtest;
+
+namespace {
+
+const std::vector<unsigned> Whole = {65536};
+
+Bytes GzipOf(const Bytes &data, int level = 6)
+{
+    return Gzip(Deflate(data, level), data);
+}
+
+// --- deflate data written by hand ---------------------------------------------------
+
+const unsigned LengthBases[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const unsigned LengthExtras[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const unsigned DistanceBases[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const unsigned DistanceExtras[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+void FixedSymbol(BitWriter &w, unsigned symbol)
+{
+    if (symbol < 144)
+        w.Code(0x30 + symbol, 8);
+    else if (symbol < 256)
+        w.Code(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        w.Code(symbol - 256, 7);
+    else
+        w.Code(0xC0 + symbol - 280, 8);
+}
+
+void FixedMatch(BitWriter &w, unsigned length, unsigned distance)
+{
+    unsigned lc = 28;
+    while (LengthBases[lc] > length)
+        lc--;
+    if (length == 258)
+        lc = 28;
+    FixedSymbol(w, 257 + lc);
+    w.Bits(length - LengthBases[lc], LengthExtras[lc]);
+    unsigned dc = 29;
+    while (DistanceBases[dc] > distance)
+        dc--;
+    w.Code(dc, 5);
+    w.Bits(distance - DistanceBases[dc], DistanceExtras[dc]);
+}
+
+void StoredBlock(BitWriter &w, bool final, const std::string &data)
+{
+    w.Bits(final, 1);
+    w.Bits(0, 2);
+    w.AlignToByte();
+    w.Bits(uint32_t(data.size()), 16);
+    w.Bits(~uint32_t(data.size()) & 0xFFFF, 16);
+    for (char c : data)
+        w.Bits(uint8_t(c), 8);
+}
+
+// A dynamic block header whose code-length code gives 16 of the symbols 4 bits each
+// (13, 14 and 15 unused), so lengths up to 12 can be sent.
+void DynamicHeader(BitWriter &w, bool final, const std::vector<uint8_t> &lit,
+                   const std::vector<uint8_t> &dist, unsigned hlitField = ~0u)
+{
+    static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    std::vector<uint8_t> cl(19, 4);
+    cl[13] = cl[14] = cl[15] = 0;
+    std::vector<uint32_t> clCodes = CanonicalCodes(cl);
+    w.Bits(final, 1);
+    w.Bits(2, 2);
+    w.Bits(hlitField != ~0u ? hlitField : unsigned(lit.size() - 257), 5);
+    w.Bits(unsigned(dist.size() - 1), 5);
+    w.Bits(19 - 4, 4);
+    for (uint8_t s : order)
+        w.Bits(cl[s], 3);
+    std::vector<uint8_t> all(lit);
+    all.insert(all.end(), dist.begin(), dist.end());
+    for (size_t i = 0; i < all.size();) {
+        size_t run = 0;
+        while (i + run < all.size() && all[i + run] == 0 && run < 138)
+            run++;
+        if (run >= 11) {
+            w.Code(clCodes[18], 4);
+            w.Bits(unsigned(run - 11), 7);
+            i += run;
+        } else if (run >= 3) {
+            w.Code(clCodes[17], 4);
+            w.Bits(unsigned(run - 3), 3);
+            i += run;
+        } else {
+            w.Code(clCodes[all[i]], 4);
+            i++;
+        }
+    }
+}
+
+// Literal/length lengths: end of block 2 bits, 'A' 2, length code 257 (3 bytes) 2, and
+// 'B'..'I' from 3 to 9 bits, so the table looks up 9 bits and the end code takes 2.
+std::vector<uint8_t> ShortEndLengths()
+{
+    std::vector<uint8_t> lit(258, 0);
+    lit[256] = 2;
+    lit['A'] = 2;
+    lit[257] = 2;
+    const uint8_t rest[8] = {3, 4, 5, 6, 7, 8, 9, 9};
+    for (int i = 0; i < 8; i++)
+        lit['B' + i] = rest[i];
+    return lit;
+}
+
+Bytes GzipRaw(const Bytes &deflated, const std::string &expected)
+{
+    return Gzip(deflated, FromString(expected));
+}
+
+std::string AsString(const Bytes &b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+}  // namespace
+
+// --- containers and headers ---------------------------------------------------------
+
+TEST(ZevinfHeader, ContainersAndHeaderFields)
+{
+    Bytes data = TextData(5000, 1);
+    Bytes deflated = Deflate(data, 6);
+    GzipOptions named;
+    named.flags = 0x08 | 0x10 | 0x04 | 0x01;  // name, comment, extra field, FTEXT
+    named.name = "Tom & Jerry.txt";
+    named.comment = "a comment";
+    named.extra = FromString("XYZ-extra");
+    GzipOptions headerCrc;
+    headerCrc.flags = 0x02;
+    GzipOptions reserved;
+    reserved.flags = 0x20;
+    GzipOptions method7;
+    method7.method = 7;
+    Bytes gz = Gzip(deflated, data);
+    Bytes zip = Zip({DeflatedEntry(data)});
+    Bytes gzNamed = Gzip(deflated, data, named);
+
+    struct Case {
+        const char *what;
+        Bytes file;
+        int container;
+        int readFailure;   // 0: the data comes out
+        int failureError;
+        int closeResult;
+    } cases[] = {
+        {"plain gzip", gz, 0, 0, 0, 0},
+        {"gzip asked as gzip", gz, 2, 0, 0, 0},
+        {"unknown choice detects", gz, 7, 0, 0, 0},
+        {"gzip with name, comment, extra", gzNamed, 0, 0, 0, 0},
+        {"header CRC flag", Gzip(deflated, data, headerCrc), 0, 3, 3, -1},
+        {"reserved flag", Gzip(deflated, data, reserved), 0, 3, 3, -1},
+        {"method 7", Gzip(deflated, data, method7), 0, -1, 3, 6},
+        {"gzip asked as PKZIP", gz, 1, 2, 2, -1},
+        {"PKZIP", zip, 0, 0, 0, 0},
+        {"PKZIP asked as PKZIP", zip, 1, 0, 0, 0},
+        {"PKZIP asked as gzip", zip, 2, 2, 2, -1},
+        {"bad magic", FromString("hello, world"), 0, 2, 2, -1},
+        {"PK without 03 04", FromString("PK\x05\x06 and more"), 0, 2, 2, -1},
+        {"empty file", Bytes(), 0, 2, 2, -1},
+        {"gzip ends in its header", Bytes(gz.begin(), gz.begin() + 7), 0, 4, 4, -1},
+        {"gzip name never ends", Bytes(gzNamed.begin(), gzNamed.begin() + 25), 0, 4, 4, -1},
+        {"PKZIP ends in its header", Bytes(zip.begin(), zip.begin() + 20), 0, 4, 4, -1},
+    };
+    for (const Case &c : cases) {
+        TempFile f(c.file);
+        Outcome o = Decompress(f.Path(), Whole, c.container);
+        EXPECT_EQ(0, o.openResult) << c.what;
+        EXPECT_EQ(c.readFailure, o.readFailure) << c.what;
+        EXPECT_EQ(c.failureError, o.failureError) << c.what;
+        if (c.readFailure == 0) {
+            EXPECT_EQ(data, o.data) << c.what;
+        }
+        EXPECT_EQ(c.closeResult, o.closeResult) << c.what;
+    }
+}
+
+TEST(ZevinfHeader, FailedHeaderStaysFailed)
+{
+    GzipOptions headerCrc;
+    headerCrc.flags = 0x02;
+    Bytes data = TextData(100, 2);
+    TempFile f(Gzip(Deflate(data, 6), data, headerCrc));
+    ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0));
+    char buffer[100];
+    EXPECT_EQ(3, ZEVINFREAD(buffer, sizeof buffer));
+    EXPECT_EQ(-1, ZEVINFREAD(buffer, sizeof buffer));
+    const char *text = nullptr;
+    EXPECT_EQ(3, ZEVINFLASTERROR(&text));
+    EXPECT_STREQ("reserved field or compression method", text);
+    EXPECT_EQ(-1, ZEVINFCLOSE());
+}
+
+TEST(ZevinfHeader, PkzipEntries)
+{
+    Bytes first = TextData(3000, 3), second = TextData(2000, 4);
+    ZipEntry stored;
+    stored.data = first;
+    stored.stored = first;
+    stored.method = 0;
+    ZipEntry described = DeflatedEntry(first);
+    described.descriptor = true;
+    ZipEntry describedBare = described;
+    describedBare.descriptorSignature = false;
+    ZipEntry encrypted = DeflatedEntry(first);
+    encrypted.flags = 0x01;
+    ZipEntry utf8Name = DeflatedEntry(first);
+    utf8Name.flags = 0x800;
+    ZipEntry longName = DeflatedEntry(first);
+    longName.name = std::string(65535 - 29, 'n');
+    ZipEntry badCrc = DeflatedEntry(first);
+    badCrc.data = second;  // the header records another file's CRC and size
+
+    struct Case {
+        const char *what;
+        Bytes file;
+        int readFailure, failureError, closeResult, closeError;
+    } cases[] = {
+        {"one entry", Zip({DeflatedEntry(first)}), 0, 0, 0, 0},
+        {"two entries: the first, then 6", Zip({DeflatedEntry(first), DeflatedEntry(second)}), 0, 0, 6, 6},
+        {"stored entry: every read fails", Zip({stored}), -1, 3, 6, 6},
+        {"data descriptor with signature", Zip({described}), 0, 0, 0, 0},
+        {"data descriptor without signature", Zip({describedBare}), 0, 0, 0, 0},
+        {"nothing after the entry", Zip({DeflatedEntry(first)}, false), 0, 0, 5, 5},
+        {"encrypted", Zip({encrypted}), 3, 3, -1, 0},
+        {"flag bit 11", Zip({utf8Name}), 3, 3, -1, 0},
+        {"name and extra past 65535", Zip({longName}), 4, 4, -1, 0},
+        {"recorded CRC differs", Zip({badCrc}), 0, 0, -1, 8},
+    };
+    for (const Case &c : cases) {
+        TempFile f(c.file);
+        Outcome o = Decompress(f.Path(), Whole);
+        EXPECT_EQ(c.readFailure, o.readFailure) << c.what;
+        EXPECT_EQ(c.failureError, o.failureError) << c.what;
+        if (c.readFailure == 0) {
+            EXPECT_EQ(first, o.data) << c.what;
+        }
+        EXPECT_EQ(c.closeResult, o.closeResult) << c.what;
+        EXPECT_EQ(c.closeError, o.closeError) << c.what;
+    }
+}
+
+TEST(ZevinfHeader, StoredEntryFailsEveryRead)
+{
+    Bytes data = TextData(300, 5);
+    ZipEntry stored;
+    stored.data = stored.stored = data;
+    stored.method = 0;
+    TempFile f(Zip({stored}));
+    ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 1));
+    char buffer[64];
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(-1, ZEVINFREAD(buffer, sizeof buffer));
+        EXPECT_EQ(3, ZEVINFLASTERROR(nullptr));
+    }
+    ZEVINFCLOSE();
+}
+
+// --- close checks -------------------------------------------------------------------
+
+TEST(ZevinfClose, ChecksAndResults)
+{
+    Bytes data = TextData(20000, 6);
+    Bytes deflated = Deflate(data, 6);
+    TempFile good(Gzip(deflated, data));
+    TempFile badCrc(Gzip(deflated, Crc32(data) ^ 1, uint32_t(data.size())));
+    TempFile badSize(Gzip(deflated, Crc32(data), uint32_t(data.size()) + 1));
+    TempFile twoMembers([&] {
+        Bytes b = Gzip(deflated, data), more = GzipOf(TextData(500, 7));
+        b.insert(b.end(), more.begin(), more.end());
+        return b;
+    }());
+
+    struct Case {
+        const char *what;
+        const TempFile &file;
+        unsigned readFirst;  // bytes read before closing; ~0u reads everything
+        int closeResult, closeError;
+    } cases[] = {
+        {"all read", good, ~0u, 0, 0},
+        {"all but 15 read", good, unsigned(data.size() - 15), 0, 0},
+        {"all but 16 read", good, unsigned(data.size() - 16), 6, 6},
+        {"one byte read", good, 1, 6, 6},
+        {"bad CRC, all read", badCrc, ~0u, -1, 8},
+        {"bad CRC, most unread", badCrc, 1, -1, 8},
+        {"bad size, all read", badSize, ~0u, -1, 7},
+        {"bad size, most unread", badSize, 10, -1, 7},
+        {"two gzip members", twoMembers, ~0u, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(0, ZEVINFOPEN(c.file.Path(), 0)) << c.what;
+        Bytes out(data.size() + 1000);
+        unsigned want = c.readFirst == ~0u ? unsigned(out.size()) : c.readFirst;
+        int n = ZEVINFREAD(out.data(), want);
+        EXPECT_EQ(int(std::min<size_t>(want, data.size())), n) << c.what;
+        if (c.readFirst == ~0u) {
+            EXPECT_EQ(0, ZEVINFREAD(out.data(), 1)) << c.what;
+            out.resize(data.size());
+            EXPECT_EQ(data, out) << c.what;
+        }
+        EXPECT_EQ(c.closeResult, ZEVINFCLOSE()) << c.what;
+        EXPECT_EQ(c.closeError, ZEVINFLASTERROR(nullptr)) << c.what;
+        EXPECT_EQ(0, ZEVINFCLOSE()) << c.what << ": second close";
+    }
+}
+
+TEST(ZevinfClose, LifecycleResults)
+{
+    Bytes data = TextData(1000, 8);
+    TempFile f(GzipOf(data));
+    char buffer[16];
+    EXPECT_EQ(0, ZEVINFCLOSE()) << "nothing open";
+
+    ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0));
+    EXPECT_EQ(-1, ZEVINFCLOSE()) << "closed before any read";
+    EXPECT_EQ(0, ZEVINFLASTERROR(nullptr));
+    EXPECT_EQ(-1, ZEVINFREAD(buffer, sizeof buffer)) << "read after close";
+    EXPECT_EQ(0, ZEVINFLASTERROR(nullptr));
+
+    EXPECT_EQ(10, ZEVINFOPEN("no such file here.gz", 0));
+    EXPECT_EQ(10, ZEVINFLASTERROR(nullptr));
+
+    // The window goes with ZEVINFFREE; the file stays open until ZEVINFCLOSE.
+    EXPECT_EQ(0, ZEVINFALLOC());
+    EXPECT_EQ(0, ZEVINFALLOC());
+    ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0));
+    EXPECT_EQ(16, ZEVINFREAD(buffer, sizeof buffer));
+    ZEVINFFREE();
+    EXPECT_EQ(-1, ZEVINFREAD(buffer, sizeof buffer));
+    EXPECT_EQ(0, ZEVINFLASTERROR(nullptr));
+    EXPECT_EQ(0, ZEVINFALLOC());
+    EXPECT_EQ(-1, ZEVINFREAD(buffer, sizeof buffer)) << "the lost window cannot be read on";
+    EXPECT_EQ(-1, ZEVINFCLOSE());
+    EXPECT_EQ(0, ZEVINFCLOSE());
+}
+
+// The final block counts as begun once a read asked for one of its bytes, however far
+// the decoder has run ahead.
+TEST(ZevinfClose, FinalBlockBegunOnlyWhenReached)
+{
+    std::string a(20, 'a'), b(20, 'b');
+    BitWriter emptyFinal;
+    StoredBlock(emptyFinal, false, a);
+    emptyFinal.Bits(1, 1);
+    emptyFinal.Bits(1, 2);
+    FixedSymbol(emptyFinal, 256);
+    TempFile emptyFinalFile(GzipRaw(emptyFinal.Finish(), a));
+
+    BitWriter twoStored;
+    StoredBlock(twoStored, false, a);
+    StoredBlock(twoStored, true, b);
+    TempFile twoStoredFile(GzipRaw(twoStored.Finish(), a + b));
+
+    struct Case {
+        const char *what;
+        const TempFile &file;
+        std::vector<unsigned> reads;
+        int closeResult;
+    } cases[] = {
+        {"all data, empty final block not reached", emptyFinalFile, {20}, 6},
+        {"past the data", emptyFinalFile, {21}, 0},
+        {"all data, then a read of 0", emptyFinalFile, {20, 5}, 0},
+        {"first block only", twoStoredFile, {20}, 6},
+        {"one byte of the final block, 19 left", twoStoredFile, {21}, 6},
+        {"five bytes of the final block, 15 left", twoStoredFile, {25}, 0},
+        {"everything", twoStoredFile, {40}, 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(0, ZEVINFOPEN(c.file.Path(), 0));
+        char buffer[64];
+        for (unsigned n : c.reads)
+            ASSERT_GE(ZEVINFREAD(buffer, n), 0) << c.what;
+        EXPECT_EQ(c.closeResult, ZEVINFCLOSE()) << c.what;
+    }
+}
+
+TEST(ZevinfClose, OrigSize)
+{
+    Bytes data = TextData(123457, 9);
+    TempFile gz(GzipOf(data));
+    TempFile three(FromString("abc"));
+    TempFile four(Bytes{0x01, 0x02, 0x03, 0x04});
+    EXPECT_EQ(123457u, ZEVGETORIGSIZE(gz.Path()));
+    EXPECT_EQ(0u, ZEVGETORIGSIZE(three.Path()));
+    EXPECT_EQ(0x04030201u, ZEVGETORIGSIZE(four.Path()));
+    EXPECT_EQ(0u, ZEVGETORIGSIZE("no such file here.gz"));
+    EXPECT_EQ(0u, ZEVGETORIGSIZE(nullptr));
+}
+
+// --- the decoder --------------------------------------------------------------------
+
+TEST(ZevinfDecode, HandWrittenBlocks)
+{
+    struct Case {
+        const char *what;
+        Bytes deflated;
+        std::string expected;  // what comes out before any failure
+        int failureError;      // 0: the data decodes and closes cleanly
+    };
+    std::vector<Case> cases;
+
+    {
+        BitWriter w;
+        StoredBlock(w, false, "");
+        StoredBlock(w, false, "abc");
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        for (char c : std::string("def"))
+            FixedSymbol(w, uint8_t(c));
+        FixedMatch(w, 10, 3);
+        FixedSymbol(w, 256);
+        cases.push_back({"stored block of length 0", w.Finish(), "abcdefdefdefdefd", 0});
+    }
+    {
+        BitWriter w;
+        StoredBlock(w, false, "abc");
+        w.Bits(1, 1);
+        w.Bits(3, 2);
+        cases.push_back({"block type 3", w.Finish(), "abc", 5});
+    }
+    {
+        BitWriter w;
+        w.Bits(1, 1);
+        w.Bits(0, 2);
+        w.AlignToByte();
+        w.Bits(5, 16);
+        w.Bits(5, 16);
+        cases.push_back({"stored length not matched", w.Finish(), "", 5});
+    }
+    {
+        BitWriter w;
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        FixedSymbol(w, 'x');
+        FixedMatch(w, 5, 2);
+        FixedSymbol(w, 256);
+        cases.push_back({"reference before the first byte", w.Finish(), "x", 5});
+    }
+    {
+        BitWriter w;
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        FixedSymbol(w, 'x');
+        w.Code(30, 5);  // distance code 30 follows no length: as a length code it is 286
+        cases.push_back({"fixed length code 286", [] {
+                             BitWriter v;
+                             v.Bits(1, 1);
+                             v.Bits(1, 2);
+                             FixedSymbol(v, 'x');
+                             v.Code(0xC0 + 6, 8);
+                             return v.Finish();
+                         }(),
+                         "x", 5});
+    }
+    {
+        BitWriter w;
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        FixedSymbol(w, 'x');
+        FixedSymbol(w, 257);
+        w.Code(30, 5);
+        cases.push_back({"fixed distance code 30", w.Finish(), "x", 5});
+    }
+    {
+        BitWriter w;
+        DynamicHeader(w, true, ShortEndLengths(), {1}, 30);
+        cases.push_back({"HLIT above 286", w.Finish(), "", 5});
+    }
+
+    // Dynamic blocks: the distance code decides.
+    struct DistanceCase {
+        const char *what;
+        std::vector<uint8_t> lengths;
+        bool useMatch;
+        int failureError;
+    } distanceCases[] = {
+        {"single distance code of length 1", {1}, true, 0},
+        {"two distance codes of length 1", {1, 1}, true, 0},
+        {"no distance codes, literals only", {0}, false, 0},
+        {"no distance codes, a match", {0}, true, 5},
+        {"incomplete distance code", {2, 2}, true, 5},
+        {"single distance code of length 2", {2}, true, 5},
+        {"over-subscribed distance code", {1, 1, 1}, true, 5},
+    };
+    for (const DistanceCase &d : distanceCases) {
+        std::vector<uint8_t> lit = ShortEndLengths();
+        std::vector<uint32_t> codes = CanonicalCodes(lit);
+        std::vector<uint32_t> distCodes = CanonicalCodes(d.lengths);
+        BitWriter w;
+        DynamicHeader(w, true, lit, d.lengths);
+        std::string expected;
+        bool headerOk = d.failureError == 0 || d.useMatch == (d.lengths[0] == 0);
+        for (char c : std::string("ABCI")) {
+            w.Code(codes[uint8_t(c)], lit[uint8_t(c)]);
+            expected += c;
+        }
+        if (d.useMatch) {
+            w.Code(codes[257], lit[257]);
+            w.Code(distCodes[0], d.lengths[0]);
+            if (d.failureError == 0)
+                expected += "III";
+        }
+        w.Code(codes[256], lit[256]);
+        // An unusable distance code fails as the block starts; a missing one at the match.
+        cases.push_back({d.what, w.Finish(), headerOk ? expected : "", d.failureError});
+    }
+    {
+        std::vector<uint8_t> lit = ShortEndLengths();
+        lit['I'] = 0;
+        BitWriter w;
+        DynamicHeader(w, true, lit, {1});
+        cases.push_back({"incomplete literal/length code", w.Finish(), "", 5});
+    }
+    {
+        std::vector<uint8_t> lit = ShortEndLengths();
+        lit['J'] = 9;
+        BitWriter w;
+        DynamicHeader(w, true, lit, {1});
+        cases.push_back({"over-subscribed literal/length code", w.Finish(), "", 5});
+    }
+
+    for (const Case &c : cases) {
+        TempFile f(GzipRaw(c.deflated, c.expected));
+        for (unsigned piece : {1u, 65536u}) {
+            Outcome o = Decompress(f.Path(), {piece});
+            // The read that meets a failure returns -1, whatever it decoded before.
+            std::string before = c.failureError && piece > 1 ? "" : c.expected;
+            EXPECT_EQ(before, AsString(o.data)) << c.what << " in pieces of " << piece;
+            EXPECT_EQ(c.failureError ? -1 : 0, o.readFailure) << c.what << " in pieces of " << piece;
+            EXPECT_EQ(c.failureError, o.failureError) << c.what << " in pieces of " << piece;
+            if (!c.failureError) {
+                EXPECT_EQ(0, o.closeResult) << c.what << " in pieces of " << piece;
+            }
+        }
+    }
+}
+
+// The read that meets the bad block fails; the reads before it give their bytes. Close
+// then tells whether the final block had been begun.
+TEST(ZevinfDecode, FailureComesWithTheReadThatMeetsIt)
+{
+    for (bool final : {false, true}) {
+        BitWriter w;
+        StoredBlock(w, false, "abc");
+        w.Bits(final, 1);
+        w.Bits(3, 2);
+        TempFile f(GzipRaw(w.Finish(), "abc"));
+        char buffer[8];
+        ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0));
+        EXPECT_EQ(3, ZEVINFREAD(buffer, 3));
+        EXPECT_EQ(-1, ZEVINFREAD(buffer, 1));
+        EXPECT_EQ(5, ZEVINFLASTERROR(nullptr));
+        EXPECT_EQ(-1, ZEVINFREAD(buffer, 1));
+        EXPECT_EQ(final ? -1 : 6, ZEVINFCLOSE()) << final;
+
+        ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0));
+        EXPECT_EQ(-1, ZEVINFREAD(buffer, 4));
+        EXPECT_EQ(5, ZEVINFLASTERROR(nullptr));
+        EXPECT_EQ(final ? -1 : 6, ZEVINFCLOSE()) << final;
+        EXPECT_EQ(final ? 5 : 6, ZEVINFLASTERROR(nullptr));
+    }
+}
+
+// A stored block may follow a Huffman block only when a reader fetching a byte at a
+// time would hold less than a byte: the end code of this table is 2 bits long while a
+// lookup takes 9, so the bits fetched ahead decide.
+TEST(ZevinfDecode, StoredBlockAfterHuffmanBlock)
+{
+    std::vector<uint8_t> lit = ShortEndLengths();
+    std::vector<uint32_t> codes = CanonicalCodes(lit);
+    struct Case {
+        unsigned bitsOfByteUsed;  // of the byte where the stored block's header ends
+        int failureError;
+    } cases[] = {{0, 10}, {2, 0}, {4, 0}, {6, 10}};
+    for (const Case &c : cases) {
+        BitWriter w;
+        DynamicHeader(w, false, lit, {1});
+        std::string expected;
+        // End code (2 bits) and stored header (3 bits) follow the literals.
+        while ((w.BitPosition() + 5) % 8 != c.bitsOfByteUsed) {
+            char letter = (w.BitPosition() + 5 + 2) % 2 == c.bitsOfByteUsed % 2 ? 'A' : 'B';
+            w.Code(codes[uint8_t(letter)], lit[uint8_t(letter)]);
+            expected += letter;
+        }
+        w.Code(codes[256], lit[256]);
+        StoredBlock(w, true, "stored");
+        std::string all = expected + "stored";
+        TempFile f(GzipRaw(w.Finish(), all));
+        Outcome o = Decompress(f.Path(), {1});
+        EXPECT_EQ(c.failureError ? expected : all, AsString(o.data)) << c.bitsOfByteUsed;
+        EXPECT_EQ(c.failureError, o.failureError) << c.bitsOfByteUsed;
+        if (!c.failureError) {
+            EXPECT_EQ(0, o.closeResult) << c.bitsOfByteUsed;
+        }
+    }
+}
+
+TEST(ZevinfDecode, StaleWindowOfAnEarlierFileIsNotReused)
+{
+    Bytes data = TextData(40000, 10);
+    TempFile earlier(GzipOf(data));
+    BitWriter w;
+    w.Bits(1, 1);
+    w.Bits(1, 2);
+    FixedMatch(w, 100, 1000);
+    FixedSymbol(w, 256);
+    TempFile later(GzipRaw(w.Finish(), ""));
+    for (bool closeFirst : {true, false}) {
+        ASSERT_EQ(0, ZEVINFOPEN(earlier.Path(), 0));
+        Bytes out(data.size());
+        EXPECT_EQ(int(data.size()), ZEVINFREAD(out.data(), unsigned(out.size())));
+        if (closeFirst) {
+            EXPECT_EQ(0, ZEVINFCLOSE());
+        }
+        ASSERT_EQ(0, ZEVINFOPEN(later.Path(), 0));
+        EXPECT_EQ(-1, ZEVINFREAD(out.data(), 100));
+        EXPECT_EQ(5, ZEVINFLASTERROR(nullptr));
+        ZEVINFCLOSE();
+    }
+}
+
+// Missing input reads as all ones: a fixed block would decode 0xFF literals for ever.
+TEST(ZevinfDecode, TruncatedDataFailsInBoundedWork)
+{
+    Bytes text = TextData(200000, 11);
+    Bytes gz = GzipOf(text);
+    Bytes random = RandomData(100000, 12);
+    Bytes gzRandom = GzipOf(random, 1);
+    struct Case {
+        const char *what;
+        Bytes file;
+    } cases[] = {
+        {"fixed block header, then nothing", {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0x03}},
+        {"half of a dynamic block", Bytes(gz.begin(), gz.begin() + gz.size() / 2)},
+        {"inside a stored block", Bytes(gzRandom.begin(), gzRandom.begin() + gzRandom.size() / 3)},
+        {"deflate data complete, trailer missing", Bytes(gz.begin(), gz.end() - 8)},
+    };
+    for (const Case &c : cases) {
+        TempFile f(c.file);
+        for (unsigned piece : {1u, 4096u}) {
+            Outcome o = Decompress(f.Path(), {piece});
+            EXPECT_LE(o.data.size(), text.size()) << c.what;
+            EXPECT_TRUE(o.readFailure == -1 || o.closeResult == -1) << c.what;
+            EXPECT_NE(0, o.closeResult) << c.what;
+        }
+    }
+}
+
+// --- whole inputs -------------------------------------------------------------------
+
+struct Content {
+    const char *name;
+    Bytes (*make)(size_t, uint32_t);
+};
+const Content Contents[] = {
+    {"text", TextData},
+    {"binary", RandomData},
+    {"repetitive", RepetitiveData},
+    {"long matches", LongMatchData},
+};
+
+TEST(ZevinfWhole, ReadSizesGiveTheSameBytes)
+{
+    std::mt19937 rng(77);
+    for (const Content &content : Contents) {
+        for (uint32_t seed = 1; seed <= 3; seed++) {
+            Bytes data = content.make(150000 + seed * 7919, seed);
+            int level = int(seed * 3);
+            TempFile f(GzipOf(data, level));
+            std::vector<unsigned> randomPieces;
+            for (int i = 0; i < 64; i++)
+                randomPieces.push_back(1 + rng() % (i % 2 ? 70000 : 300));
+            for (const std::vector<unsigned> &pieces :
+                 {std::vector<unsigned>{1}, {1000}, {65536}, {32768}, randomPieces}) {
+                Outcome o = Decompress(f.Path(), pieces);
+                EXPECT_EQ(0, o.readFailure) << content.name << " seed " << seed;
+                EXPECT_TRUE(o.data == data) << content.name << " seed " << seed << " pieces "
+                                            << pieces[0] << (pieces.size() > 1 ? "..." : "");
+                EXPECT_EQ(0, o.closeResult) << content.name << " seed " << seed;
+            }
+        }
+    }
+}
+
+TEST(ZevinfWhole, EveryLevelAndStrategyOfZlib)
+{
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    Bytes mixed = TextData(60000, 20);
+    Bytes tail = RandomData(20000, 21), runs = RepetitiveData(40000, 22);
+    mixed.insert(mixed.end(), tail.begin(), tail.end());
+    mixed.insert(mixed.end(), runs.begin(), runs.end());
+    for (const Content &content : Contents) {
+        Bytes data = content.make(90000, 30);
+        for (const Bytes *input : {&data, &mixed}) {
+            for (int level = 0; level <= 9; level++) {
+                for (int strategy : strategies) {
+                    TempFile f(Gzip(Deflate(*input, level, strategy), *input));
+                    Outcome o = Decompress(f.Path(), {4096});
+                    EXPECT_TRUE(o.data == *input)
+                        << content.name << " level " << level << " strategy " << strategy;
+                    EXPECT_EQ(0, o.closeResult) << content.name << " level " << level;
+                }
+            }
+        }
+    }
+}
+
+TEST(ZevinfWhole, FlushedStreamsAndEmptyInput)
+{
+    Bytes data = TextData(50000, 40);
+    struct Case {
+        const char *what;
+        Bytes input;
+        size_t flushEvery;
+        int flush;
+    } cases[] = {
+        {"empty", Bytes(), 0, Z_NO_FLUSH},
+        {"one byte", FromString("x"), 0, Z_NO_FLUSH},
+        {"full flushes", data, 7000, Z_FULL_FLUSH},
+        {"partial flushes", data, 3000, Z_PARTIAL_FLUSH},
+        {"block flushes", data, 5000, Z_BLOCK},
+    };
+    for (const Case &c : cases) {
+        TempFile f(Gzip(Deflate(c.input, 6, Z_FIXED, c.flushEvery, c.flush), c.input));
+        Outcome o = Decompress(f.Path(), {1, 100, 65536});
+        EXPECT_TRUE(o.data == c.input) << c.what;
+        EXPECT_EQ(0, o.readFailure) << c.what;
+        EXPECT_EQ(0, o.closeResult) << c.what;
+    }
+}
+
+TEST(ZevinfWhole, LastErrorTexts)
+{
+    const char *expected[] = {"uninitialized zip processing",
+                              "not enough memory",
+                              "bad magic header",
+                              "reserved field or compression method",
+                              "EOF while processing header",
+                              "Invalid compressed data",
+                              "More data to process at close",
+                              "uncompressed size differs from recorded",
+                              "bad CRC",
+                              "write error",
+                              "generic/internal error"};
+    // Each code reachable from outside, with its text.
+    TempFile magic(FromString("no gzip"));
+    Outcome o = Decompress(magic.Path(), Whole);
+    const char *text = nullptr;
+    ASSERT_EQ(2, o.failureError);
+    ZEVINFOPEN(magic.Path(), 0);
+    char b[8];
+    ZEVINFREAD(b, sizeof b);
+    EXPECT_EQ(2, ZEVINFLASTERROR(&text));
+    EXPECT_STREQ(expected[2], text);
+    ZEVINFCLOSE();
+    ZEVINFOPEN("no such file here.gz", 0);
+    EXPECT_EQ(10, ZEVINFLASTERROR(&text));
+    EXPECT_STREQ(expected[10], text);
+}
