@@ -36,6 +36,14 @@ function(zolt_gtest name)
       set(T_LABELS unit)
     endif()
   endif()
+  # A list is split into separate properties on its way into the generated test
+  # script, so each test carries one label: "serial" wins, since test.sh runs those
+  # one at a time.
+  if("serial" IN_LIST T_LABELS)
+    set(T_LABELS serial)
+  else()
+    list(GET T_LABELS 0 T_LABELS)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
