@@ -16,6 +16,7 @@ const UINT kCommandLooking = 1002;
 const UINT kCommandDecrypt = 1001;
 const UINT kCommandReadReply = 1004;
 const UINT kCommandClearPass = 1013;
+const UINT kCommandSysMenu = 1014;
 const UINT kCommandExit = 1015;
 
 class MainWindowEndToEnd : public ::testing::Test {
@@ -174,6 +175,17 @@ TEST_F(MainWindowEndToEnd, EditorAndHelpKeysShowNothing)
     EXPECT_TRUE(PressKey(VK_F4, {VK_MENU}));
     EXPECT_TRUE(zolt.WaitForExit(kTimeout));
     EXPECT_EQ(FindWindowA("MS_WINHELP", nullptr), nullptr);
+}
+
+// "S&ys Menu" types Alt+Space through the key sender: the system menu opens.
+TEST_F(MainWindowEndToEnd, SysMenuCommandOpensTheSystemMenu)
+{
+    ASSERT_TRUE(FocusWindow(main));
+    PostMessageA(main, WM_COMMAND, kCommandSysMenu, 0);
+    HWND menu = WaitForWindow(zolt, "#32768", kTimeout);
+    ASSERT_NE(menu, nullptr) << DescribeWindows(zolt.Id());
+    EXPECT_TRUE(PressKey(VK_ESCAPE));
+    EXPECT_TRUE(WaitForWindowGone(menu, kTimeout));
 }
 
 TEST_F(MainWindowEndToEnd, ClipboardViewersBeforeAndAfterKeepTheirChain)

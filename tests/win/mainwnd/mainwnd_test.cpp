@@ -410,3 +410,44 @@ TEST_F(MainWindowTest, ChainChangesAreFollowedOrPassedOn)
     g_main.nextViewer = nullptr;
     DestroyWindow(g_viewers[0].window);
 }
+
+// The picture sits in the bottom-right corner while a target is looked for, and
+// only then.
+TEST_F(MainWindowTest, StatusPictureShowsWhileLookingForText)
+{
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 120, SWP_SHOWWINDOW);
+    RECT client;
+    GetClientRect(window, &client);
+    const COLORREF pictureFace = RGB(0, 128, 128);  // the picture's background, away from the eyes
+    auto cornerPixel = [&] {
+        UpdateWindow(window);
+        HDC dc = GetDC(window);
+        COLORREF pixel = GetPixel(dc, client.right - 40 + 1, client.bottom - 16 + 1);
+        ReleaseDC(window, dc);
+        return pixel;
+    };
+    EXPECT_NE(cornerPixel(), pictureFace);
+    Command(IDM_ENCRYPT);
+    EXPECT_EQ(cornerPixel(), pictureFace);
+    ReturnToIdle(window);
+    EXPECT_NE(cornerPixel(), pictureFace);
+}
+
+// Until the passphrase dialogs are there, their stand-ins cancel nothing.
+TEST_F(MainWindowTest, ConventionalModesEnterAfterTheirPassphraseDialog)
+{
+    struct {
+        int command, mode;
+        const char *pointer;
+    } cases[] = {{IDM_CONVENCRYPT, ModeConvEncrypt, "eyese"}, {IDM_CONVDECRYPT, ModeConvDecrypt, "eyesd"}};
+    for (const auto &c : cases) {
+        OperationCancelled = true;
+        g_main.HelpContext = 55;
+        Command(c.command);
+        EXPECT_FALSE(OperationCancelled);
+        EXPECT_EQ(g_main.OperationMode, c.mode);
+        EXPECT_EQ(GetCursor(), PointerNamed(c.pointer));
+        EXPECT_EQ(g_main.HelpContext, 55);
+        EXPECT_EQ(GetCapture(), window);
+    }
+}
