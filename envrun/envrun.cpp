@@ -6,6 +6,10 @@
 // "~", "}", "{" and 0x7F themselves included) as "{" and two hex digits.
 #include "envrun.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,36 +50,66 @@ std::string EnvrunPassphrase(const char *escaped)
 std::string EnvrunCommand(const char *comspec, const char *command)
 {
     // A blank or an operator in the batch path must neither split the command
-    // nor start anything; the interpreter keeps a lone quoted name as it is.
+    // nor start anything: quoted, plus the outer pair that /c strips.
     std::string target = command;
     if (target.find_first_of(" \t&|<>^(),;=%!") != std::string::npos)
-        target = "\"" + target + "\"";
+        target = "\"\"" + target + "\"\"";
     return std::string(comspec ? comspec : "") + " /c " + target;
 }
 
-int EnvrunMain(int argc, char **argv, int (*run)(const char *commandLine))
+#ifdef _WIN32
+// The C library's putenv drops a variable whose value is empty; an empty
+// passphrase must still arrive as an empty PGPPASS.
+static bool SetPassphraseVariable(const std::string &value)
+{
+    return SetEnvironmentVariableA("PGPPASS", value.c_str()) != 0;
+}
+#else
+static bool SetPassphraseVariable(const std::string &value)
+{
+    // putenv keeps the text itself, so it must outlive this call.
+    static std::string entry;
+    entry = "PGPPASS=" + value;
+    return putenv(&entry[0]) == 0;
+}
+#endif
+
+int EnvrunMain(int argc, char **argv, int (*run)(const char *comspec, const char *commandLine))
 {
     if (argc < 2)
         return 8;
     std::string passphrase = EnvrunPassphrase(argc > 2 ? argv[2] : "");
-    // putenv keeps the text itself, so it must outlive this function.
-    static std::string entry;
-    entry = "PGPPASS=" + passphrase;
-    if (putenv(&entry[0]) != 0)
+    if (!SetPassphraseVariable(passphrase))
         perror("envrun: cannot set PGPPASS");
-    int status = run(EnvrunCommand(getenv("COMSPEC"), argv[1]).c_str());
+    const char *comspec = getenv("COMSPEC");
+    int status = run(comspec ? comspec : "", EnvrunCommand(comspec, argv[1]).c_str());
     return status == -1 ? 255 : status;
 }
 
 #ifndef ENVRUN_NO_MAIN
-static int RunWithSystem(const char *commandLine)
+
+// The interpreter itself, started directly: the C library's system() would put a
+// second interpreter in front, which strips the quotes that keep a batch path
+// with "&" in it whole. The environment, PGPPASS included, is inherited all the same.
+static int RunInterpreter(const char *comspec, const char *commandLine)
 {
     fflush(nullptr);
-    return system(commandLine);
+    std::string line = commandLine;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(comspec, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 255;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return (int)code;
 }
 
 int main(int argc, char **argv)
 {
-    return EnvrunMain(argc, argv, RunWithSystem);
+    return EnvrunMain(argc, argv, RunInterpreter);
 }
 #endif

@@ -8,6 +8,9 @@
 // with ZOLT_PROBE_EXIT (default 0).
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +27,7 @@ int main(int argc, char **argv)
             fprintf(record, "arg%d=%s\n", i, argv[i]);
         fclose(record);
     }
+    _setmode(_fileno(stdout), _O_BINARY);  // the bytes as given, no CR added
     if (const char *stdoutPath = getenv("ZOLT_PROBE_STDOUT")) {
         if (FILE *in = fopen(stdoutPath, "rb")) {
             char buffer[4096];

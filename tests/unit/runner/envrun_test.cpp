@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,12 +29,19 @@ struct Seen {
     int status = 0;
 } g_seen;
 
-int FakeSystem(const char *commandLine)
+int FakeSystem(const char *, const char *commandLine)
 {
     ++g_seen.calls;
     g_seen.commandLine = commandLine;
+#ifdef _WIN32
+    // envrun sets the system's environment, which the interpreter inherits.
+    char pass[512];
+    DWORD n = GetEnvironmentVariableA("PGPPASS", pass, sizeof pass);
+    g_seen.pgppass = n || GetLastError() != ERROR_ENVVAR_NOT_FOUND ? std::string(pass, n) : "<unset>";
+#else
     const char *pass = getenv("PGPPASS");
     g_seen.pgppass = pass ? pass : "<unset>";
+#endif
     return g_seen.status;
 }
 
@@ -73,6 +84,6 @@ TEST(Envrun, MissingPassphraseIsEmptyAndTheStatusComesBack)
 
 TEST(Envrun, BatchPathWithOperatorsIsQuoted)
 {
-    EXPECT_EQ("cmd.exe /c \"C:\\Tom & Jerry\\z.bat\"", EnvrunCommand("cmd.exe", "C:\\Tom & Jerry\\z.bat"));
+    EXPECT_EQ("cmd.exe /c \"\"C:\\Tom & Jerry\\z.bat\"\"", EnvrunCommand("cmd.exe", "C:\\Tom & Jerry\\z.bat"));
     EXPECT_EQ("cmd.exe /c C:\\T\\z.bat", EnvrunCommand("cmd.exe", "C:\\T\\z.bat"));
 }

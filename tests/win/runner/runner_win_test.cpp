@@ -1,0 +1,267 @@
+// RunPgp in this process through the real cmd.exe and bridge.exe, with probe.exe
+// in PGP's place; bridge.exe and envrun.exe on their own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "driver.h"
+#include "exchange/keysender.h"
+#include "pgp/runner.h"
+#include "pgp/runner_rules.h"
+#include "resource.h"
+
+namespace {
+
+const DWORD kBoundMs = 20000;
+
+void SetVariable(const std::string &name, const std::string &value)
+{
+    _putenv_s(name.c_str(), value.c_str());
+}
+
+int g_longLineQuestions = 0;
+int g_longLineAnswer = IDYES;
+int AnswerLongLine(HWND)
+{
+    ++g_longLineQuestions;
+    return g_longLineAnswer;
+}
+
+// A folder of its own per test; TEMP names its "temp" subfolder, so the work files
+// (pgpout, flagfile, p.bat) land in the folder itself and the argument file in temp.
+class Runner : public ::testing::Test {
+protected:
+    driver::WorkFolder work;
+
+    void SetUp() override
+    {
+        g_app.instance = GetModuleHandleA(nullptr);
+        g_app.DebugMode = false;
+        g_settings.ExecPath = driver::ProgramFolder() + "\\probe.exe";
+        g_askLongCommandLine = AnswerLongLine;
+        g_longLineQuestions = 0;
+        g_longLineAnswer = IDYES;
+        SetVariable("TEMP", work.TempDir());
+        SetVariable("COMSPEC", driver::SystemCommandInterpreter());
+        SetVariable("ZOLT_PROBE_RECORD", work.File("record.txt"));
+        SetVariable("ZOLT_PROBE_STDOUT", work.File("stdout.txt"));
+        SetVariable("ZOLT_PROBE_WAITFOR", "");
+        SetVariable("ZOLT_PROBE_EXIT", "0");
+        driver::WriteFileBytes(work.File("stdout.txt"), "");
+    }
+
+    std::string Record() const { return driver::ReadFileBytes(work.File("record.txt")); }
+    bool LeftInTemp(const char *pattern) const
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((work.TempDir() + "\\" + pattern).c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        FindClose(h);
+        return true;
+    }
+};
+
+TEST_F(Runner, PassphraseArrivesByteForByteAndNothingElseRuns)
+{
+    const std::string passphrases[] = {
+        "a b,c;d",
+        "\" & echo x> pwned & \"",
+        "q\"%PATH%&^|<>!~}{\x7f()=\\ tail\\",
+        "",
+    };
+    for (const std::string &pass : passphrases) {
+        remove(work.File("record.txt").c_str());
+        ASSERT_EQ(1, RunPgp(" -kvc alice", pass.c_str(), nullptr, 0)) << pass;
+        EXPECT_EQ("PGPPASS=" + pass + "\narg1=+bat\narg2=+for\narg3=-kvc\narg4=alice\n", Record()) << pass;
+        EXPECT_FALSE(driver::FileExists(work.File("pwned")));
+        EXPECT_FALSE(driver::FileExists(work.TempDir() + "\\pwned"));
+        EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+        EXPECT_TRUE(driver::FileExists(work.File("p.bat")));
+        EXPECT_FALSE(LeftInTemp("scr*")) << "argument file left behind";
+    }
+    EXPECT_EQ(work.File("pgpout"), g_runner.outputFilePath);
+}
+
+TEST_F(Runner, BellAndErrorInTheOutputDecideTheResult)
+{
+    struct Case {
+        const char *output;
+        int runType;
+        int result;
+    } cases[] = {
+        {"\a\nError: Bad pass phrase.\n", 1, 0},
+        {"\a\nWARNING: odd but fine\n", 1, 1},
+        {"", 2, 1},
+        {"Plain text, no bell, Error word\n", 0, 1},
+    };
+    for (const Case &c : cases) {
+        driver::WriteFileBytes(work.File("stdout.txt"), c.output);
+        EXPECT_EQ(c.result, RunPgp(" -kvc", "-", nullptr, c.runType)) << c.output;
+        EXPECT_EQ(c.output, driver::ReadFileBytes(work.File("pgpout")));
+        EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    }
+}
+
+TEST_F(Runner, ListingRunWritesWhereTheCallerRedirects)
+{
+    driver::WriteFileBytes(work.File("stdout.txt"), "pub  1024/12345678 1996/01/01  Alice\n");
+    std::string keylist = work.TempDir() + "\\keylist";
+    EXPECT_EQ(1, RunPgp((" -kv > " + keylist).c_str(), "-", nullptr, RunListing));
+    EXPECT_EQ("pub  1024/12345678 1996/01/01  Alice\n", driver::ReadFileBytes(keylist));
+    EXPECT_FALSE(driver::FileExists(work.File("pgpout")));
+    EXPECT_EQ("PGPPASS=-\narg1=+bat\narg2=+for\narg3=-kv\n", Record());
+}
+
+TEST_F(Runner, CancelEndsTheWaitWhileTheBatchGoesOnByItself)
+{
+    SetVariable("ZOLT_PROBE_WAITFOR", work.File("release"));
+    PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    EXPECT_TRUE(driver::FileExists(work.File("flagfile")));
+    driver::WriteFileBytes(work.File("release"), "");
+    EXPECT_TRUE(driver::WaitUntil([&] { return !driver::FileExists(work.File("flagfile")); }, kBoundMs));
+    EXPECT_NE(std::string::npos, Record().find("arg3=-kv"));
+}
+
+TEST_F(Runner, QuitMessageEndsTheWaitAndIsPostedAgain)
+{
+    SetVariable("ZOLT_PROBE_WAITFOR", work.File("release"));
+    PostQuitMessage(3);
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+    driver::WriteFileBytes(work.File("release"), "");
+    EXPECT_TRUE(driver::WaitUntil([&] { return !driver::FileExists(work.File("flagfile")); }, kBoundMs));
+}
+
+TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
+{
+    g_settings.ExecPath = "C:\\" + std::string(120, 'x') + "\\pgp.exe";
+    g_longLineAnswer = IDNO;
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    EXPECT_EQ(1, g_longLineQuestions);
+    EXPECT_FALSE(driver::FileExists(work.File("record.txt")));
+    EXPECT_TRUE(driver::FileExists(work.File("p.bat")));
+    EXPECT_TRUE(driver::FileExists(work.File("flagfile")));
+    EXPECT_TRUE(LeftInTemp("scr*"));
+}
+
+TEST_F(Runner, FolderWithOperatorsNeitherBreaksTheRunNorStartsAnything)
+{
+    std::string odd = work.File("Tom & Jerry");
+    CreateDirectoryA(odd.c_str(), nullptr);
+    SetVariable("TEMP", odd + "\\");
+    EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0));
+    EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record());
+    EXPECT_FALSE(driver::FileExists(odd + "\\flagfile"));
+    EXPECT_TRUE(driver::FileExists(odd + "\\pgpout"));
+}
+
+// bridge.exe alone: the joined tail, the restored passphrase, PGP's exit code, and
+// an argument file that no longer holds its text once read.
+TEST_F(Runner, BridgeRunsPgpWithTheJoinedTailAndReturnsItsCode)
+{
+    std::string argumentFile = work.TempDir() + "\\args.tmp";
+    driver::WriteFileBytes(argumentFile, "+bat\r\n+for\r\n-ca\r\n-z\"two\r\nwords\"\r\nfile\r\n");
+    driver::Environment env;
+    env.Set("PGPPASS", "\"" + EscapePassphrase("x, y; \"z\"") + "\"");
+    env.Set("ZOLT_PROBE_EXIT", "7");
+    driver::Process bridge;
+    driver::StartOptions options;
+    options.program = driver::ProgramFolder() + "\\bridge.exe";
+    options.arguments = driver::ProgramFolder() + "\\probe.exe " + argumentFile;
+    options.environment = env;
+    options.workDir = work.Path();
+    ASSERT_TRUE(bridge.Start(options)) << bridge.Error();
+    DWORD code = 0;
+    ASSERT_TRUE(bridge.WaitForExit(kBoundMs, &code));
+    EXPECT_EQ(7u, code);
+    EXPECT_EQ("PGPPASS=x, y; \"z\"\narg1=+bat\narg2=+for\narg3=-ca\narg4=-ztwo words\narg5=file\n", Record());
+    EXPECT_EQ(std::string::npos, driver::ReadFileBytes(argumentFile).find("words"));
+}
+
+DWORD RunEnvrun(const std::string &arguments, const driver::Environment &env, const std::string &dir)
+{
+    driver::Process envrun;
+    driver::StartOptions options;
+    options.program = driver::ProgramFolder() + "\\envrun.exe";
+    options.arguments = arguments;
+    options.environment = env;
+    options.workDir = dir;
+    if (!envrun.Start(options))
+        return 1000;
+    DWORD code = 1000;
+    envrun.WaitForExit(kBoundMs, &code);
+    return code;
+}
+
+TEST_F(Runner, EnvrunRestoresThePassphraseAndPassesTheStatusBack)
+{
+    driver::Environment env = work.Env();
+    env.Set("ZOLT_PROBE_EXIT", "5");
+    EXPECT_EQ(8u, RunEnvrun("", env, work.Path()));
+
+    std::string odd = work.File("Tom & Jerry");
+    CreateDirectoryA(odd.c_str(), nullptr);
+    for (std::string dir : {work.Path(), odd}) {
+        std::string batch = dir + "\\zone.bat";
+        driver::WriteFileBytes(batch, "@\"" + driver::ProgramFolder() + "\\probe.exe\" zone\r\n");
+        for (std::string pass : {std::string("a b,c;d~}\x7f{"), std::string("\" & echo x> pwned & \""), std::string()}) {
+            remove(work.File("record.txt").c_str());
+            EXPECT_EQ(5u, RunEnvrun("\"" + batch + "\" \"" + EscapePassphrase(pass) + "\"", env, work.Path())) << dir;
+            EXPECT_EQ("PGPPASS=" + pass + "\narg1=zone\n", Record()) << dir;
+            EXPECT_FALSE(driver::FileExists(work.File("pwned")));
+        }
+    }
+}
+
+// The windowed build: no batch, flag or argument file; the passphrase after -z;
+// the output collected from the program's window through the clipboard.
+TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
+{
+    HMODULE sendkeys = LoadLibraryA((driver::ProgramFolder() + "\\sendkeys.dll").c_str());
+    ASSERT_TRUE(sendkeys != nullptr);
+    BindKeySender(sendkeys);
+    g_settings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
+    SetVariable("ZOLT_MAVE_ENGINE", driver::ProgramFolder() + "\\probe.exe");
+    driver::WriteFileBytes(work.File("stdout.txt"), "Key ring listing\n");
+
+    // The runner waits for the program as long as it lives; a stuck run ends
+    // when the watchdog stops the program.
+    HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watchdog = CreateThread(nullptr, 0, [](LPVOID event) -> DWORD {
+        if (WaitForSingleObject((HANDLE)event, kBoundMs) == WAIT_TIMEOUT) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(FindWindowA("MAVEQWFrame", nullptr), &pid);
+            if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+                TerminateProcess(p, 1);
+                CloseHandle(p);
+            }
+        }
+        return 0;
+    }, finished, 0, nullptr);
+    EXPECT_EQ(1, RunPgp("-kv", "p w,\"x", nullptr, 2));
+    SetEvent(finished);
+    WaitForSingleObject(watchdog, INFINITE);
+    CloseHandle(watchdog);
+    CloseHandle(finished);
+    std::string output = driver::ReadFileBytes(work.File("pgpout"));
+    EXPECT_NE(std::string::npos, output.find("Key ring listing")) << output;
+    EXPECT_NE(std::string::npos, output.find("ENTER")) << output;
+    EXPECT_EQ("PGPPASS unset\narg1=+bat\narg2=+for\narg3=-kv\narg4=-zp w,\"x\n", Record());
+    EXPECT_FALSE(driver::FileExists(work.File("p.bat")));
+    EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    EXPECT_FALSE(LeftInTemp("scr*"));
+    EXPECT_TRUE(driver::WaitUntil([] { return FindWindowA("MAVEQWFrame", nullptr) == nullptr; }, kBoundMs));
+    BindKeySender(nullptr);
+    FreeLibrary(sendkeys);
+}
+
+}  // namespace
