@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifndef PGP_INFLATE_LIMIT
+#define PGP_INFLATE_LIMIT (size_t(1) << 30)
+#endif
+
 namespace pgp {
 
 namespace {
@@ -257,7 +261,7 @@ bool Inflate(const uint8_t* in, size_t len, Bytes& out) {
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
         // Runaway output from a tiny hostile packet is refused rather than followed.
-        if (out.size() > (size_t(1) << 30)) { rc = Z_MEM_ERROR; break; }
+        if (out.size() > PGP_INFLATE_LIMIT) { rc = Z_MEM_ERROR; break; }
     } while (rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
     inflateEnd(&z);
     // An empty input is PGP's empty stored stream; a stream that stops early is damage.
