@@ -24,10 +24,11 @@ static int AskLongCommandLine(HWND owner)
                        "WARNING!", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION);
 }
 int (*g_askLongCommandLine)(HWND owner) = AskLongCommandLine;
+void (*g_flagWaitHook)(bool begins) = nullptr;
 
 // How long an idle wait sleeps before it looks at its condition again: short enough
 // that the end of a run is seen at once, long enough that waiting costs no CPU.
-static const DWORD IdleSliceMs = 2;
+static const DWORD IdleSliceMs = 5;
 
 static std::string EnvironmentValue(const char *name)
 {
@@ -163,11 +164,18 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         remove(r.argumentFilePath.c_str());
         return false;
     }
+    if (g_flagWaitHook)
+        g_flagWaitHook(true);
+    bool finished = true;
     while (FileExists(r.flagFilePath)) {
-        if (!PumpOneMessage())
-            return false;
+        if (!PumpOneMessage()) {
+            finished = false;
+            break;
+        }
     }
-    return true;
+    if (g_flagWaitHook)
+        g_flagWaitHook(false);
+    return finished;
 }
 
 static HWND FindWindowedChild(HWND frame)

@@ -37,5 +37,8 @@ int PumpOneMessage();
 // A work file beside TEMP's last component: TEMP = C:\TEMP gives C:\name.
 std::string WorkFilePath(const char *name, const char *extension);
 
+// Benchmark hook: called as the wait for the batch's end begins and ends.
+extern void (*g_flagWaitHook)(bool begins);
+
 // Test hook: asks whether a command line over 125 characters may run (IDYES/IDNO).
 extern int (*g_askLongCommandLine)(HWND owner);
