@@ -264,4 +264,55 @@ TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
     FreeLibrary(sendkeys);
 }
 
+// The real chain: cmd.exe, bridge.exe and the pgp companion with a test ring.
+class RunnerWithPgp : public Runner {
+protected:
+    // A passphrase that would break or hijack a command line if it reached one.
+    const std::string pass = "a b,c;d\"e%PATH%&^!<>|~}{x\x7f";
+    std::string ring;
+
+    void SetUp() override
+    {
+        Runner::SetUp();
+        ring = work.File("keys");
+        CreateDirectoryA(ring.c_str(), nullptr);
+        driver::WriteFileBytes(ring + "\\config.txt", "");
+        SetVariable("PGPPATH", ring);
+        g_settings.ExecPath = driver::ProgramFolder() + "\\pgp.exe";
+
+        driver::Environment env = work.Env();
+        env.Set("PGPPATH", ring);
+        env.Set("PGPPASS", pass);
+        driver::Process pgp;
+        driver::StartOptions options;
+        options.program = g_settings.ExecPath;
+        options.arguments = "+batchmode -kg 1024 -u \"Alice <alice@example.org>\"";
+        options.environment = env;
+        options.workDir = work.Path();
+        ASSERT_TRUE(pgp.Start(options)) << pgp.Error();
+        DWORD code = 99;
+        ASSERT_TRUE(pgp.WaitForExit(120000, &code));
+        ASSERT_EQ(0u, code);
+    }
+};
+
+TEST_F(RunnerWithPgp, ListingGoesIntoTheCallersFile)
+{
+    std::string keylist = work.TempDir() + "\\keylist";
+    ASSERT_EQ(1, RunPgp((" -kv > " + keylist).c_str(), "-", nullptr, RunListing));
+    std::string listing = driver::ReadFileBytes(keylist);
+    EXPECT_NE(std::string::npos, listing.find(" Alice <alice@example.org>\r\n")) << listing;
+    EXPECT_NE(std::string::npos, listing.find("1 matching key found.")) << listing;
+}
+
+TEST_F(RunnerWithPgp, SpecialPassphraseUnlocksTheKeyAndRunsNothingElse)
+{
+    driver::WriteFileBytes(work.TempDir() + "\\note.txt", "A note to sign.\r\n");
+    EXPECT_EQ(1, RunPgp(" -sta note.txt -u alice", pass.c_str(), nullptr, 4))
+        << driver::ReadFileBytes(g_runner.outputFilePath);
+    std::string signed_ = driver::ReadFileBytes(work.TempDir() + "\\note.asc");
+    EXPECT_NE(std::string::npos, signed_.find("-----BEGIN PGP SIGNED MESSAGE-----")) << signed_;
+    EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+}
+
 }  // namespace
