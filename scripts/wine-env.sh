@@ -64,10 +64,19 @@ zolt_stop_wineserver() {
     wineserver -w </dev/null >/dev/null 2>&1 || true
 }
 
+# Xvfb has no window manager, and Wine waits two seconds for one after every
+# window it hides or destroys; on our own display windows stay unmanaged.
+zolt_set_window_management() {
+    local managed=Y
+    [ -n "$ZOLT_STARTED_XVFB" ] && managed=N
+    "$ZOLT_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
+}
+
 zolt_wine_session_start() {
     zolt_start_display || return 1
     zolt_prepare_prefix
     zolt_start_wineserver
+    zolt_set_window_management
 }
 
 zolt_wine_session_stop() {
