@@ -112,17 +112,20 @@ bool PutOnClipboard(const char *text)
 
 TEST_F(MainWindowEndToEnd, AModeCommandTakesTheCaptureAndASecondOneKeepsIt)
 {
-    PostMessageA(main, WM_COMMAND, kCommandLooking, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == main; }, kTimeout));
-    PostMessageA(main, WM_COMMAND, kCommandDecrypt, 0);
-    PostMessageA(main, WM_NULL, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == main; }, kTimeout));
+    EXPECT_EQ(CaptureOf(main), nullptr);
+    DWORD_PTR done = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_COMMAND, kCommandLooking, 0, SMTO_NORMAL, kTimeout, &done));
+    EXPECT_EQ(CaptureOf(main), main);
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_COMMAND, kCommandDecrypt, 0, SMTO_NORMAL, kTimeout, &done));
+    EXPECT_EQ(CaptureOf(main), main);
     EXPECT_TRUE(OtherWindows().empty());
 }
 
 TEST_F(MainWindowEndToEnd, ShutdownDuringReadAndReplyAsksAndNoKeepsRunning)
 {
-    PostMessageA(main, WM_COMMAND, kCommandReadReply, 0);
+    // Sent, not posted: the question must find the mode already entered.
+    DWORD_PTR done = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_COMMAND, kCommandReadReply, 0, SMTO_NORMAL, kTimeout, &done));
     auto answer = std::async(std::launch::async, [&] {
         DWORD_PTR result = 99;
         SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, kTimeout, &result);
