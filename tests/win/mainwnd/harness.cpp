@@ -114,9 +114,9 @@ void MainWindowTest::SetUp()
     g_main = MainWindowState();
     g_helpRequestHook = nullptr;
     window = CreateMainWindow(g_app.instance);
+    // Left hidden: a shown window costs seconds to destroy under a display
+    // without a window manager. Tests that need it on the screen show it.
     ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    UpdateWindow(window);
 }
 
 void MainWindowTest::TearDown()

@@ -207,6 +207,7 @@ TEST_F(MainWindowTest, ShutdownQueryAsksOnlyWhileAReplyOrNewMessageIsPending)
 
 TEST_F(MainWindowTest, SetStatusActsByNumber)
 {
+    ShowWindow(window, SW_SHOWNOACTIVATE);  // a hidden window has nothing to repaint
     SetStatus(window, IDS_LOOKING);
     EXPECT_EQ(GetCapture(), window);
     g_main.OperationBusy = true;
