@@ -1,0 +1,225 @@
+// Decompresses the same gzip files with zevinf, zlib, libdeflate and ISA-L's igzip,
+// side by side, and prints output MB/s (median, min, max over the rounds) with the
+// ratio to zlib at the same read size.
+//
+//   zevinf_bench [--rounds N] label=file.gz ...
+//   zevinf_bench --memory file.gz     peak memory of one zevinf decompression
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "inflate.h"
+#include "zevinf.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+volatile uint32_t sink;
+
+Bytes ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each decoder returns the bytes it produced; the checksum goes to the sink so that
+// nothing is optimised away.
+size_t RunZevinf(const std::string &path, unsigned piece)
+{
+    static uint8_t buffer[65536];
+    if (ZEVINFOPEN(path.c_str(), ZEV_GZIP) != 0)
+        std::exit(2);
+    size_t total = 0;
+    uint32_t x = 0;
+    for (;;) {
+        int n = ZEVINFREAD(buffer, piece);
+        if (n < 0) {
+            std::fprintf(stderr, "zevinf failed on %s\n", path.c_str());
+            std::exit(2);
+        }
+        if (n == 0)
+            break;
+        x += buffer[0];
+        total += unsigned(n);
+    }
+    if (ZEVINFCLOSE() != 0) {
+        std::fprintf(stderr, "zevinf close failed on %s\n", path.c_str());
+        std::exit(2);
+    }
+    sink = x;
+    return total;
+}
+
+// zlib fed as zevinf is: input from the file through a 16 KB buffer, output in pieces.
+size_t RunZlib(const std::string &path, unsigned piece)
+{
+    static uint8_t in[16384], out[65536];
+    FILE *f = std::fopen(path.c_str(), "rb");
+    z_stream z{};
+    inflateInit2(&z, 15 + 16);  // gzip wrapper, CRC checked
+    size_t total = 0;
+    uint32_t x = 0;
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            z.avail_in = uInt(std::fread(in, 1, sizeof in, f));
+            z.next_in = in;
+            if (z.avail_in == 0)
+                break;
+        }
+        z.next_out = out;
+        z.avail_out = piece;
+        r = inflate(&z, Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
+            std::fprintf(stderr, "zlib failed on %s\n", path.c_str());
+            std::exit(2);
+        }
+        total += piece - z.avail_out;
+        x += out[0];
+    }
+    inflateEnd(&z);
+    std::fclose(f);
+    sink = x;
+    return total;
+}
+
+size_t RunLibdeflate(const Bytes &gz, Bytes &out)
+{
+    static libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    size_t actual = 0;
+    if (libdeflate_gzip_decompress(d, gz.data(), gz.size(), out.data(), out.size(), &actual) !=
+        LIBDEFLATE_SUCCESS) {
+        std::fprintf(stderr, "libdeflate failed\n");
+        std::exit(2);
+    }
+    sink = out[actual / 2];
+    return actual;
+}
+
+size_t RunIgzip(const Bytes &gz, Bytes &out)
+{
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_GZIP;
+    state.next_in = const_cast<uint8_t *>(gz.data());
+    state.avail_in = uint32_t(gz.size());
+    state.next_out = out.data();
+    state.avail_out = uint32_t(out.size());
+    int r = isal_inflate(&state);
+    if (r != ISAL_DECOMP_OK || state.block_state != ISAL_BLOCK_FINISH) {
+        std::fprintf(stderr, "igzip failed: %d\n", r);
+        std::exit(2);
+    }
+    sink = out[state.total_out / 2];
+    return state.total_out;
+}
+
+struct Figures {
+    double median, min, max;
+};
+
+template <typename F>
+Figures Measure(int rounds, size_t expected, F run)
+{
+    std::vector<double> rates;
+    for (int i = 0; i < rounds; i++) {
+        auto t0 = Clock::now();
+        size_t n = run();
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (n != expected) {
+            std::fprintf(stderr, "wrong size: %zu instead of %zu\n", n, expected);
+            std::exit(2);
+        }
+        rates.push_back(double(n) / 1e6 / s);
+    }
+    std::sort(rates.begin(), rates.end());
+    return {rates[rates.size() / 2], rates.front(), rates.back()};
+}
+
+long PeakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+int MemoryReport(const std::string &path)
+{
+    long before = PeakKb();
+    size_t n = RunZevinf(path, 65536);
+    long after = PeakKb();
+    std::printf("zevinf peak memory, %.1f MB decompressed in 64 KiB reads: process peak %ld KiB "
+                "before, %ld KiB after (+%ld KiB); the library allocates %zu bytes "
+                "(32 KiB window, %u bytes input buffer, tables)\n",
+                double(n) / 1e6, before, after, after - before, sizeof(zevinf::WorkArea),
+                zevinf::InputSize);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int rounds = 5;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--memory" && i + 1 < argc)
+            return MemoryReport(argv[i + 1]);
+        if (a == "--rounds" && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+            continue;
+        }
+        size_t eq = a.find('=');
+        inputs.push_back({a.substr(0, eq), a.substr(eq + 1)});
+    }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "usage: zevinf_bench [--rounds N] label=file.gz ... | --memory file.gz\n");
+        return 2;
+    }
+    const int slowRounds = std::max(1, rounds / 2);
+    std::printf("%-26s %-11s %-8s %9s %9s %9s %8s\n", "input", "decoder", "reads", "median", "min",
+                "max", "x zlib");
+    for (auto &[label, path] : inputs) {
+        Bytes gz = ReadFile(path);
+        uint32_t isize;
+        std::memcpy(&isize, gz.data() + gz.size() - 4, 4);
+        size_t size = isize;
+        Bytes out(size + 64);
+        double zlibRate[3] = {};
+        const unsigned pieces[3] = {65536, 4096, 1};
+        const char *pieceNames[3] = {"64 KiB", "4 KiB", "1 byte"};
+        auto row = [&](const char *decoder, const char *reads, Figures f, double base) {
+            std::printf("%-26s %-11s %-8s %9.0f %9.0f %9.0f %8.2f\n", label.c_str(), decoder, reads,
+                        f.median, f.min, f.max, f.median / base);
+            std::fflush(stdout);
+        };
+        for (int k = 0; k < 3; k++) {
+            int r = pieces[k] == 1 ? slowRounds : rounds;
+            Figures z = Measure(r, size, [&] { return RunZlib(path, pieces[k]); });
+            zlibRate[k] = z.median;
+            row("zlib", pieceNames[k], z, zlibRate[k]);
+            Figures v = Measure(r, size, [&] { return RunZevinf(path, pieces[k]); });
+            row("zevinf", pieceNames[k], v, zlibRate[k]);
+        }
+        row("libdeflate", "whole", Measure(rounds, size, [&] { return RunLibdeflate(gz, out); }),
+            zlibRate[0]);
+        row("igzip", "whole", Measure(rounds, size, [&] { return RunIgzip(gz, out); }), zlibRate[0]);
+    }
+    return 0;
+}
