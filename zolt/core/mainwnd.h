@@ -15,6 +15,7 @@ struct MainWindowState {
     HCURSOR ModeCursor = nullptr;
     HBITMAP statusPicture = nullptr;
     HWND nextViewer = nullptr;
+    bool inClipboardChain = false;
     ZoneRect zoneRects[4] = {};
 };
 

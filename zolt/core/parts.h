@@ -39,9 +39,11 @@ void LeaveClipboardChain(HWND mainWindow);
 void PointerMove(HWND mainWindow, int x, int y);
 void PointerLeftRelease(HWND mainWindow, int x, int y);
 void PointerRightRelease(HWND mainWindow, int x, int y);
-// Passphrase: the cancel flag, the cached passphrase and the conventional dialogs.
+// Passphrase: the cancel flag, the cached passphrase, dialog 400 (form 0:
+// passphrase only) and the conventional dialogs.
 extern bool OperationCancelled;
 void ClearCachedPassphrase();
+int AskPassphrase(HWND owner, int form);
 int AskConvEncryptPassphrase(HWND owner);
 int AskConvDecryptPassphrase(HWND owner);
 // Keys: the key list (mode 0 `ShowKeys`), key management, key server, certification.
@@ -51,3 +53,9 @@ int ShowKeyList(HWND owner, int mode);
 int ShowKeyManagement(HWND owner);
 int ShowKeyServerSettings(HWND owner);
 int ShowCertificationRequest(HWND owner);
+// Output windows: the editor window (dialog 900) and the snapshot setup (2700).
+int ShowProcessWindow(HWND mainWindow);
+int ShowSnapSetup(HWND owner);
+// Key requests from the report window's "&Scan" and "&Request" buttons.
+void LookForMissingKey(HWND reportWindow);
+void RequestMissingKey(HWND reportWindow);

@@ -117,14 +117,22 @@ void PaintStatus(HWND window)
 
 void JoinClipboardChain(HWND mainWindow)
 {
+    // The creation steps run again on WM_REINITIALIZE; joining twice would make the
+    // window its own successor and pass every notification to itself for ever.
+    if (g_main.inClipboardChain)
+        return;
     g_main.nextViewer = nullptr;
     g_main.nextViewer = SetClipboardViewer(mainWindow);
+    g_main.inClipboardChain = true;
 }
 
 void LeaveClipboardChain(HWND mainWindow)
 {
+    if (!g_main.inClipboardChain)
+        return;
     ChangeClipboardChain(mainWindow, g_main.nextViewer);
     g_main.nextViewer = nullptr;
+    g_main.inClipboardChain = false;
 }
 
 void OnClipboardChainChange(HWND removed, HWND next)

@@ -452,3 +452,13 @@ TEST_F(MainWindowTest, ConventionalModesEnterAfterTheirPassphraseDialog)
         EXPECT_EQ(GetCapture(), window);
     }
 }
+
+// Running the creation steps again keeps one place in the chain.
+TEST_F(MainWindowTest, ReinitializingKeepsOnePlaceInTheClipboardChain)
+{
+    HWND before = g_main.nextViewer;
+    EXPECT_EQ(SendMessageA(window, WM_REINITIALIZE, 0, 0), 1);
+    EXPECT_EQ(g_main.nextViewer, before);
+    EXPECT_NE(g_main.nextViewer, window);
+    EXPECT_EQ(GetClipboardViewer(), window);
+}
