@@ -51,11 +51,11 @@ std::string TrimRight(const std::string& s) {
 }
 
 // Splits off one line (CR, LF or CR LF ended) starting at pos.
-bool NextLine(const std::string& t, size_t& pos, std::string& line) {
+bool NextLine(std::string_view t, size_t& pos, std::string& line) {
     if (pos >= t.size()) return false;
     size_t e = pos;
     while (e < t.size() && t[e] != '\n' && t[e] != '\r') e++;
-    line = t.substr(pos, e - pos);
+    line.assign(t.data() + pos, e - pos);
     if (e < t.size() && t[e] == '\r') e++;
     if (e < t.size() && t[e] == '\n') e++;
     pos = e;
@@ -103,16 +103,12 @@ uint32_t Crc24(const uint8_t* data, size_t len) {
     return crc & 0xFFFFFF;
 }
 
-std::string Radix64(const uint8_t* d, size_t len) {
-    std::string out;
-    out.reserve((len + 2) / 3 * 4);
+static void AppendRadix64(std::string& out, const uint8_t* d, size_t len) {
     size_t i = 0;
     for (; i + 3 <= len; i += 3) {
         uint32_t w = (uint32_t(d[i]) << 16) | (uint32_t(d[i + 1]) << 8) | d[i + 2];
-        out += kAlphabet[w >> 18];
-        out += kAlphabet[(w >> 12) & 63];
-        out += kAlphabet[(w >> 6) & 63];
-        out += kAlphabet[w & 63];
+        char q[4] = {kAlphabet[w >> 18], kAlphabet[(w >> 12) & 63], kAlphabet[(w >> 6) & 63], kAlphabet[w & 63]};
+        out.append(q, 4);
     }
     if (i < len) {
         uint32_t w = uint32_t(d[i]) << 16;
@@ -122,6 +118,12 @@ std::string Radix64(const uint8_t* d, size_t len) {
         out += i + 1 < len ? kAlphabet[(w >> 6) & 63] : '=';
         out += '=';
     }
+}
+
+std::string Radix64(const uint8_t* d, size_t len) {
+    std::string out;
+    out.reserve((len + 2) / 3 * 4);
+    AppendRadix64(out, d, len);
     return out;
 }
 
@@ -135,7 +137,7 @@ std::string ArmorBlock(const Bytes& data, const std::string& label, const std::s
     out.reserve(out.size() + data.size() * 4 / 3 + data.size() / 48 + 64);
     for (size_t i = 0; i < data.size(); i += 48) {
         size_t n = data.size() - i < 48 ? data.size() - i : 48;
-        out += Radix64(data.data() + i, n);
+        AppendRadix64(out, data.data() + i, n);
         out += '\n';
     }
     uint32_t crc = Crc24(data.data(), data.size());
@@ -145,7 +147,7 @@ std::string ArmorBlock(const Bytes& data, const std::string& label, const std::s
     return out;
 }
 
-size_t FindArmorBegin(const std::string& text, size_t from) {
+size_t FindArmorBegin(std::string_view text, size_t from) {
     size_t at = from;
     while ((at = text.find("-----BEGIN PGP ", at)) != std::string::npos) {
         if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return at;
@@ -169,7 +171,7 @@ Bytes ClearSignedCanonical(const std::vector<std::string>& lines) {
     return out;
 }
 
-Dearmored Dearmor(const std::string& text, size_t begin) {
+Dearmored Dearmor(std::string_view text, size_t begin) {
     Dearmored r;
     size_t pos = begin;
     std::string line;
@@ -254,6 +256,7 @@ Dearmored Dearmor(const std::string& text, size_t begin) {
         return r;
     }
 
+    r.data.reserve(text.size() / 4 * 3);
     bool haveCrc = false, endSeen = false;
     uint32_t crcWanted = 0;
     while (NextLine(text, pos, line)) {

@@ -2,6 +2,7 @@
 // tolerance (quoted-printable "=3D", headers without an empty line, CR/LF mixes).
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crypto.h"
@@ -16,7 +17,7 @@ std::string ArmorBlock(const Bytes& data, const std::string& label, const std::s
                        const std::string& comment, const std::string& charset = "");
 
 // Position of the first "-----BEGIN PGP " that starts a line, or npos.
-size_t FindArmorBegin(const std::string& text, size_t from = 0);
+size_t FindArmorBegin(std::string_view text, size_t from = 0);
 
 struct Dearmored {
     bool ok = false;
@@ -29,7 +30,7 @@ struct Dearmored {
     std::vector<std::string> textLines;  // dash-escaping undone, line ends removed
 };
 
-Dearmored Dearmor(const std::string& text, size_t begin);
+Dearmored Dearmor(std::string_view text, size_t begin);
 
 // The signed form of clear-signed text: trailing blanks dropped, lines joined by CR LF.
 Bytes ClearSignedCanonical(const std::vector<std::string>& lines);

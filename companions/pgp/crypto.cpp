@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+// zlib's level 6: the stream is as good for every reader, and level 9 spends twice
+// the time on ordinary text for a percent or two.
+#ifndef PGP_DEFLATE_LEVEL
+#define PGP_DEFLATE_LEVEL 6
+#endif
 #ifndef PGP_INFLATE_LIMIT
 #define PGP_INFLATE_LIMIT (size_t(1) << 30)
 #endif
@@ -106,15 +111,16 @@ Bytes CfbSeal(const Bytes& key16, const Bytes& plain) {
     return out;
 }
 
-bool CfbOpen(const Bytes& key16, const Bytes& body, Bytes& plain) {
-    if (body.size() < 10) return false;
-    Bytes work(body);
+bool CfbOpen(const Bytes& key16, const uint8_t* body, size_t len, Bytes& plain) {
+    if (len < 10) return false;
+    uint8_t prefix[10];
+    memcpy(prefix, body, 10);
     IdeaCfb c(key16);
-    c.Decrypt(work.data(), 10);
-    if (work[6] != work[8] || work[7] != work[9]) return false;
+    c.Decrypt(prefix, 10);
+    if (prefix[6] != prefix[8] || prefix[7] != prefix[9]) return false;
     c.Sync();
-    c.Decrypt(work.data() + 10, work.size() - 10);
-    plain.assign(work.begin() + 10, work.end());
+    plain.assign(body + 10, body + len);
+    c.Decrypt(plain.data(), plain.size());
     return true;
 }
 
@@ -228,44 +234,68 @@ bool RsaGenerate(unsigned bits, unsigned e, RsaSecret& k) {
     return ok;
 }
 
-Bytes Deflate(const Bytes& in) {
+Bytes DeflateParts(const std::vector<std::pair<const uint8_t*, size_t>>& parts) {
     z_stream z;
     memset(&z, 0, sizeof z);
     // 13 window bits: a PGP 2.6 inflater keeps only 8 KiB of history.
-    if (deflateInit2(&z, 9, Z_DEFLATED, -13, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-    Bytes out(deflateBound(&z, in.size()) + 16);
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
+    if (deflateInit2(&z, PGP_DEFLATE_LEVEL, Z_DEFLATED, -13, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    size_t total = 0;
+    for (const auto& p : parts) total += p.second;
+    Bytes out;
+    out.reserve(total / 2 + 1024);
+    std::vector<uint8_t> chunk(128 * 1024);
+    int rc = Z_OK;
+    for (size_t i = 0; i < parts.size() && rc == Z_OK; i++) {
+        z.next_in = const_cast<Bytef*>(parts[i].first);
+        z.avail_in = static_cast<uInt>(parts[i].second);
+        int flush = i + 1 == parts.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            rc = deflate(&z, flush);
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0 || flush == Z_FINISH));
+        if (rc == Z_BUF_ERROR && flush != Z_FINISH) rc = Z_OK;
+    }
+    if (parts.empty()) {
+        z.avail_in = 0;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            rc = deflate(&z, Z_FINISH);
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (rc == Z_OK);
+    }
     deflateEnd(&z);
     if (rc != Z_STREAM_END) return {};
     return out;
 }
+
+Bytes Deflate(const Bytes& in) { return DeflateParts({{in.data(), in.size()}}); }
 
 bool Inflate(const uint8_t* in, size_t len, Bytes& out) {
     z_stream z;
     memset(&z, 0, sizeof z);
     if (inflateInit2(&z, -15) != Z_OK) return false;
     out.clear();
+    // Reserving touches no memory; chunks are appended into the room.
+    out.reserve(len * 10 + 65536);
+    std::vector<uint8_t> chunk(256 * 1024);
     z.next_in = const_cast<Bytef*>(in);
     z.avail_in = static_cast<uInt>(len);
-    uint8_t buf[65536];
     int rc;
     do {
-        z.next_out = buf;
-        z.avail_out = sizeof buf;
+        z.next_out = chunk.data();
+        z.avail_out = static_cast<uInt>(chunk.size());
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
+        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
         // Runaway output from a tiny hostile packet is refused rather than followed.
         if (out.size() > PGP_INFLATE_LIMIT) { rc = Z_MEM_ERROR; break; }
     } while (rc != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
     inflateEnd(&z);
     // An empty input is PGP's empty stored stream; a stream that stops early is damage.
-    return rc == Z_STREAM_END || (len == 0);
+    return rc == Z_STREAM_END || len == 0;
 }
 
 }  // namespace pgp

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pgp {
@@ -48,7 +49,10 @@ private:
 // Tag 9 body: 8 random bytes, the last two repeated, resync, then the data.
 Bytes CfbSeal(const Bytes& key16, const Bytes& plain);
 // False when the check bytes disagree (wrong key) or the body is too short.
-bool CfbOpen(const Bytes& key16, const Bytes& body, Bytes& plain);
+bool CfbOpen(const Bytes& key16, const uint8_t* body, size_t len, Bytes& plain);
+inline bool CfbOpen(const Bytes& key16, const Bytes& body, Bytes& plain) {
+    return CfbOpen(key16, body.data(), body.size(), plain);
+}
 
 // RSA on big-endian magnitudes. Results are left-padded to the modulus length.
 struct RsaSecret {
@@ -61,6 +65,8 @@ bool RsaGenerate(unsigned bits, unsigned e, RsaSecret& key);
 
 // Raw deflate with PGP's 8 KiB window on writing; any window on reading.
 Bytes Deflate(const Bytes& in);
+// One stream over several pieces, as if they were one buffer.
+Bytes DeflateParts(const std::vector<std::pair<const uint8_t*, size_t>>& parts);
 bool Inflate(const uint8_t* in, size_t len, Bytes& out);
 
 }  // namespace pgp

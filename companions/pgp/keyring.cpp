@@ -6,9 +6,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <io.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace pgp {
@@ -108,6 +105,11 @@ bool ReadFileBytes(const std::string& path, Bytes& out) {
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
+    if (fseek(f, 0, SEEK_END) == 0) {
+        long size = ftell(f);
+        if (size > 0) out.reserve(static_cast<size_t>(size));
+        fseek(f, 0, SEEK_SET);
+    }
     uint8_t buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
@@ -154,11 +156,6 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t len) {
     FILE* f = fopen(tmp.c_str(), "wb");
     if (!f) return false;
     bool ok = (len == 0 || fwrite(data, 1, len, f) == len) && fflush(f) == 0;
-#ifdef _WIN32
-    if (ok) _commit(_fileno(f));
-#else
-    if (ok) fsync(fileno(f));
-#endif
     ok = (fclose(f) == 0) && ok;
     if (!ok || !RenameFile(tmp, path)) {
         RemoveFile(tmp);

@@ -52,24 +52,40 @@ bool LooksPgp(const Bytes& d) {
 // LF becomes CR LF; an existing CR LF stays as it is.
 Bytes Canonical(const Bytes& d) {
     Bytes out;
-    out.reserve(d.size() + d.size() / 32 + 2);
-    for (size_t i = 0; i < d.size(); i++) {
-        if (d[i] == '\n' && (i == 0 || d[i - 1] != '\r')) out.push_back('\r');
-        out.push_back(d[i]);
+    out.reserve(d.size() + d.size() / 16 + 2);
+    const uint8_t* p = d.data();
+    const uint8_t* end = p + d.size();
+    while (p < end) {
+        const uint8_t* nl = static_cast<const uint8_t*>(memchr(p, '\n', end - p));
+        const uint8_t* stop = nl ? nl : end;
+        out.insert(out.end(), p, stop);
+        if (!nl) break;
+        if (nl == d.data() || nl[-1] != '\r') out.push_back('\r');
+        out.push_back('\n');
+        p = nl + 1;
     }
     return out;
 }
 
 // Text-mode plaintext is written with this system's line ends.
-Bytes FromCanonical(const Bytes& d) {
+Bytes FromCanonical(const uint8_t* data, size_t len) {
     Bytes out;
-    out.reserve(d.size() + d.size() / 32);
-    for (uint8_t ch : d) {
-        if (ch == '\r') continue;
+    out.reserve(len + len / 16);
+    const uint8_t* p = data;
+    const uint8_t* end = p + len;
+    while (p < end) {
+        const uint8_t* cr = static_cast<const uint8_t*>(memchr(p, '\r', end - p));
+        const uint8_t* stop = cr ? cr : end;
 #ifdef _WIN32
-        if (ch == '\n') out.push_back('\r');
+        for (const uint8_t* q = p; q < stop; q++) {
+            if (*q == '\n') out.push_back('\r');
+            out.push_back(*q);
+        }
+#else
+        out.insert(out.end(), p, stop);
 #endif
-        out.push_back(ch);
+        if (!cr) break;
+        p = cr + 1;
     }
     return out;
 }
@@ -107,10 +123,13 @@ bool ReadInput(Context& c, const std::string& name, Bytes& data) {
 
 enum class WriteResult { Ok, Exists, Failed };
 
-WriteResult WriteOutput(Context& c, std::string& path, const Bytes& data) {
+WriteResult WriteOutput(Context& c, std::string& path, const uint8_t* data, size_t len);
+WriteResult WriteOutput(Context& c, std::string& path, const Bytes& data) { return WriteOutput(c, path, data.data(), data.size()); }
+
+WriteResult WriteOutput(Context& c, std::string& path, const uint8_t* data, size_t len) {
     if (path == "/dev/null" || path == "NUL") return WriteResult::Ok;  // discards, as PGP does
     if (c.o.filter || path == "-") {
-        fwrite(data.data(), 1, data.size(), stdout);
+        fwrite(data, 1, len, stdout);
         fflush(stdout);
         return WriteResult::Ok;
     }
@@ -124,10 +143,10 @@ WriteResult WriteOutput(Context& c, std::string& path, const Bytes& data) {
             std::string other = AskLine(c, "\nEnter new file name: ");
             if (other.empty()) return WriteResult::Exists;
             path = other;
-            return WriteOutput(c, path, data);
+            return WriteOutput(c, path, data, len);
         }
     }
-    if (!WriteFileAtomic(path, data.data(), data.size())) {
+    if (!WriteFileAtomic(path, data, len)) {
         Say(c, "\n\007Unable to create output file '%s'\n", path.c_str());
         return WriteResult::Failed;
     }
@@ -375,14 +394,19 @@ int EncryptCommand(Context& c) {
         if (o.sign && o.detach) {
             payload = sig;
         } else {
-            payload = sig;
-            Bytes inner = rawPgp ? data : LiteralPacket(lit);
-            payload.insert(payload.end(), inner.begin(), inner.end());
             if (o.compress && !rawPgp && !LooksCompressed(data)) {
-                Bytes z = Deflate(payload);
-                Bytes comp{0xA3, 0x01};
-                comp.insert(comp.end(), z.begin(), z.end());
-                payload.swap(comp);
+                // The pieces go through the compressor in order, never joined.
+                Bytes head = LiteralPacketHead(lit);
+                Bytes z = DeflateParts({{sig.data(), sig.size()}, {head.data(), head.size()},
+                                        {lit.data.data(), lit.data.size()}});
+                payload.reserve(z.size() + 2);
+                payload = {0xA3, 0x01};
+                payload.insert(payload.end(), z.begin(), z.end());
+            } else {
+                payload.reserve(sig.size() + lit.data.size() + 300);
+                payload = sig;
+                if (rawPgp) payload.insert(payload.end(), data.begin(), data.end());
+                else AppendLiteralPacket(payload, lit);
             }
             if (o.encrypt) {
                 std::vector<PublicKey> keys;
@@ -458,7 +482,7 @@ const std::vector<KeyBlock>& PubRing(Context& c, DecryptState& st) {
     return st.pub;
 }
 
-void ReportSignature(Context& c, DecryptState& st, const Signature& s, const Bytes& data, bool retryCanonical) {
+void ReportSignature(Context& c, DecryptState& st, const Signature& s, const uint8_t* data, size_t len, bool retryCanonical) {
     Say(c, "\nFile has signature.  Public key is required to check signature.\n");
     const auto& ring = PubRing(c, st);
     int at = FindByKeyId(ring, s.keyId);
@@ -471,9 +495,9 @@ void ReportSignature(Context& c, DecryptState& st, const Signature& s, const Byt
     }
     const KeyBlock& k = ring[at];
     Say(c, ".");
-    SigCheck r = VerifySignature(k.pub, s, SignatureDigest(data, s.sigClass, s.created));
+    SigCheck r = VerifySignature(k.pub, s, SignatureDigest(data, len, s.sigClass, s.created));
     if (r != SigCheck::Good && retryCanonical) {
-        SigCheck r2 = VerifySignature(k.pub, s, SignatureDigest(Canonical(data), s.sigClass, s.created));
+        SigCheck r2 = VerifySignature(k.pub, s, SignatureDigest(Canonical(Bytes(data, data + len)), s.sigClass, s.created));
         if (r2 == SigCheck::Good) r = r2;
     }
     std::string uid = k.FirstUserId();
@@ -497,8 +521,8 @@ void ReportSignature(Context& c, DecryptState& st, const Signature& s, const Byt
         UntrustedWarning(c, uid);
 }
 
-void ShowEyesOnly(Context& c, const Bytes& plain) {
-    Bytes text = FromCanonical(plain);
+void ShowEyesOnly(Context& c, const uint8_t* plain, size_t len) {
+    Bytes text = FromCanonical(plain, len);
     Say(c, "\n\nPlaintext message follows...\n------------------------------\n");
     fflush(c.msg);
     fwrite(text.data(), 1, text.size(), stdout);
@@ -516,18 +540,17 @@ int OutputLiteral(Context& c, DecryptState& st, const Literal& lit) {
         Say(c, "Original plaintext file name was: '%s'\n", lit.name.c_str());
     }
     // Signatures first: the signed data is the literal's data as stored.
-    for (const auto& s : st.pending) ReportSignature(c, st, s, lit.data, false);
+    for (const auto& s : st.pending) ReportSignature(c, st, s, lit.Ptr(), lit.Size(), false);
     st.pending.clear();
     if (lit.name == "_CONSOLE") {
         if (!AskYesNo(c, "\n\nThis message is marked \"For your eyes only\".  Display now (Y/n)? ",
                       !(c.o.batch || c.o.filter)))
             return kExitOk;
-        ShowEyesOnly(c, lit.data);
+        ShowEyesOnly(c, lit.Ptr(), lit.Size());
         return kExitOk;
     }
-    Bytes data = lit.mode == 't' ? FromCanonical(lit.data) : lit.data;
     if (c.o.eyesOnly) {
-        ShowEyesOnly(c, lit.data);
+        ShowEyesOnly(c, lit.Ptr(), lit.Size());
         return kExitOk;
     }
     std::string out;
@@ -536,7 +559,9 @@ int OutputLiteral(Context& c, DecryptState& st, const Literal& lit) {
     else if (c.o.preserveName && !lit.name.empty()) out = lit.name;
     else out = DropExtension(st.inputName);
     if (out != "-" && c.o.verbose == 1) Say(c, "\nPlaintext filename: %s", out.c_str());
-    WriteResult w = WriteOutput(c, out, data);
+    Bytes converted;
+    if (lit.mode == 't') converted = FromCanonical(lit.Ptr(), lit.Size());
+    WriteResult w = lit.mode == 't' ? WriteOutput(c, out, converted) : WriteOutput(c, out, lit.Ptr(), lit.Size());
     if (w == WriteResult::Exists) return kExitUnknownFile;
     if (w == WriteResult::Failed) return Fail(c, kExitUnknownFile);
     if (out != "-") Say(c, "\n");
@@ -565,7 +590,8 @@ int ListKeyFile(Context& c, DecryptState& st, const Bytes& data) {
 
 int Process(Context& c, DecryptState& st, const Bytes& data, int depth);
 
-int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>& pkes, const Bytes& body, int depth) {
+int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>& pkes, const uint8_t* body, size_t len,
+                           int depth) {
     Say(c, "\nFile is encrypted.  Secret key is required to read it. ");
     std::vector<KeyBlock> sec;
     LoadRing(c.secringPath, sec);
@@ -611,7 +637,7 @@ int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>&
             return Fail(c, kExitRsaDecr);
         }
         Bytes plain;
-        if (!CfbOpen(session, body, plain)) {
+        if (!CfbOpen(session, body, len, plain)) {
             Say(c, "\n\007Error: Decrypted plaintext is corrupted.\n");
             return Fail(c, kExitRsaDecr);
         }
@@ -621,12 +647,12 @@ int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>&
     return cannotRead();
 }
 
-int OpenConventional(Context& c, DecryptState& st, const Bytes& body, int depth) {
+int OpenConventional(Context& c, DecryptState& st, const uint8_t* body, size_t len, int depth) {
     Say(c, "\nFile is conventionally encrypted.  ");
     Say(c, "\nYou need a pass phrase to decrypt this file. ");
     Bytes plain;
     for (const auto& z : c.o.passphrases)
-        if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(z.data()), z.size()), body, plain)) {
+        if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(z.data()), z.size()), body, len, plain)) {
             Say(c, "Just a moment....\n");
             return Process(c, st, plain, depth + 1);
         }
@@ -634,7 +660,7 @@ int OpenConventional(Context& c, DecryptState& st, const Bytes& body, int depth)
         for (int attempt = 0; attempt < 3; attempt++) {
             if (attempt) Say(c, "\n\007Error:  Bad pass phrase.\n");
             std::string p = AskLine(c, "\nEnter pass phrase: ");
-            if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(p.data()), p.size()), body, plain)) {
+            if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(p.data()), p.size()), body, len, plain)) {
                 Say(c, "Just a moment....\n");
                 return Process(c, st, plain, depth + 1);
             }
@@ -683,10 +709,9 @@ int Process(Context& c, DecryptState& st, const Bytes& data, int depth) {
             pkes.push_back(k);
             break;
         }
-        case kTagConventional: {
-            Bytes b(body, body + len);
-            return pkes.empty() ? OpenConventional(c, st, b, depth) : OpenPublicKeyEncrypted(c, st, pkes, b, depth);
-        }
+        case kTagConventional:
+            return pkes.empty() ? OpenConventional(c, st, body, len, depth)
+                                : OpenPublicKeyEncrypted(c, st, pkes, body, len, depth);
         case kTagCompressed: {
             Bytes inner;
             if (len < 1 || body[0] != 1) {
@@ -716,7 +741,7 @@ int Process(Context& c, DecryptState& st, const Bytes& data, int depth) {
         }
         case kTagLiteral: case kTagOldLiteral: {
             Literal lit;
-            if (!ParseLiteral(body, len, lit)) {
+            if (!ParseLiteralView(body, len, lit)) {
                 Say(c, "\n\007Error: Decrypted plaintext is corrupted.\n");
                 return Fail(c, kExitUnknownFile);
             }
@@ -759,7 +784,7 @@ int Process(Context& c, DecryptState& st, const Bytes& data, int depth) {
         }
         for (const auto& s : st.pending) {
             Bytes d = s.sigClass == 1 ? Canonical(text) : text;
-            ReportSignature(c, st, s, d, s.sigClass == 0);
+            ReportSignature(c, st, s, d.data(), d.size(), s.sigClass == 0);
         }
         st.pending.clear();
         Say(c, "\nSignature and text are separate.  No output file produced. \n");
@@ -795,7 +820,7 @@ int VerifyClearSigned(Context& c, DecryptState& st, const Dearmored& d) {
         Say(c, "File type: 't'\n");
         Say(c, "Original plaintext file name was: ''\n");
     }
-    ReportSignature(c, st, s, signedText, false);
+    ReportSignature(c, st, s, signedText.data(), signedText.size(), false);
     Literal out = lit;
     out.name = "";
     // Already reported: write the text without checking again.
@@ -832,7 +857,7 @@ int DecryptData(Context& c, const std::string& name, const Bytes& data) {
     st.inputName = name;
     st.shownName = name;
     int rc = kExitOk;
-    std::string text(data.begin(), data.end());
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (!LooksPgp(data) && !(data.size() && (data[0] & 0x80)) && FindArmorBegin(text) != std::string::npos) {
         size_t at = FindArmorBegin(text);
         int block = 0;

@@ -271,9 +271,9 @@ static void HashTrailer(Md5Context& md, int sigClass, uint32_t created) {
     md.Update(t);
 }
 
-Bytes SignatureDigest(const Bytes& data, int sigClass, uint32_t created) {
+Bytes SignatureDigest(const uint8_t* data, size_t len, int sigClass, uint32_t created) {
     Md5Context md;
-    md.Update(data);
+    md.Update(data, len);
     HashTrailer(md, sigClass, created);
     return md.Final();
 }
@@ -334,27 +334,53 @@ SigCheck VerifySignature(const PublicKey& key, const Signature& s, const Bytes& 
 }
 
 bool ParseLiteral(const uint8_t* body, size_t len, Literal& l) {
+    if (!ParseLiteralView(body, len, l)) return false;
+    l.data.assign(l.view, l.view + l.viewLength);
+    l.view = nullptr;
+    l.viewLength = 0;
+    return true;
+}
+
+bool ParseLiteralView(const uint8_t* body, size_t len, Literal& l) {
     if (len < 2) return false;
     l.mode = static_cast<char>(body[0]);
     size_t nameLen = body[1];
     if (len < 2 + nameLen + 4) return false;
     l.name.assign(reinterpret_cast<const char*>(body + 2), nameLen);
     l.time = GetU32(body + 2 + nameLen);
-    l.data.assign(body + 6 + nameLen, body + len);
+    l.view = body + 6 + nameLen;
+    l.viewLength = len - 6 - nameLen;
     return true;
 }
 
-Bytes LiteralPacket(const Literal& l) {
-    Bytes body;
+Bytes LiteralPacketHead(const Literal& l) {
     std::string name = l.name.size() > 255 ? l.name.substr(0, 255) : l.name;
-    body.reserve(l.data.size() + name.size() + 6);
-    body.push_back(static_cast<uint8_t>(l.mode));
-    body.push_back(static_cast<uint8_t>(name.size()));
-    body.insert(body.end(), name.begin(), name.end());
-    PutU32(body, l.time);
-    body.insert(body.end(), l.data.begin(), l.data.end());
+    Bytes out = PacketHeader(kTagLiteral, l.data.size() + name.size() + 6, l.mode == 't' ? 2 : -1);
+    out.push_back(static_cast<uint8_t>(l.mode));
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    PutU32(out, l.time);
+    return out;
+}
+
+void AppendLiteralPacket(Bytes& out, const Literal& l) {
+    std::string name = l.name.size() > 255 ? l.name.substr(0, 255) : l.name;
+    size_t bodyLen = l.data.size() + name.size() + 6;
     // PGP 2.6 always gives text-mode literals a 4-byte length.
-    return MakePacket(kTagLiteral, body, l.mode == 't' ? 2 : -1);
+    Bytes h = PacketHeader(kTagLiteral, bodyLen, l.mode == 't' ? 2 : -1);
+    out.reserve(out.size() + h.size() + bodyLen);
+    out.insert(out.end(), h.begin(), h.end());
+    out.push_back(static_cast<uint8_t>(l.mode));
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    PutU32(out, l.time);
+    out.insert(out.end(), l.data.begin(), l.data.end());
+}
+
+Bytes LiteralPacket(const Literal& l) {
+    Bytes out;
+    AppendLiteralPacket(out, l);
+    return out;
 }
 
 Bytes PkePacket(const PublicKey& to, const Bytes& sessionKey) {

@@ -95,7 +95,10 @@ bool ParseSignature(const uint8_t* body, size_t len, Signature& s);
 Bytes SignatureBody(const Signature& s);
 
 // Digest of a signature: MD5 of data then class and time.
-Bytes SignatureDigest(const Bytes& data, int sigClass, uint32_t created);
+Bytes SignatureDigest(const uint8_t* data, size_t len, int sigClass, uint32_t created);
+inline Bytes SignatureDigest(const Bytes& data, int sigClass, uint32_t created) {
+    return SignatureDigest(data.data(), data.size(), sigClass, created);
+}
 Bytes SignatureDigestKey(const PublicKey& key, const std::string& userId, int sigClass, uint32_t created);
 bool MakeSignature(const RsaSecret& sk, const Bytes& keyId, int sigClass, uint32_t created,
                    const Bytes& digest, Signature& out);
@@ -107,9 +110,18 @@ struct Literal {
     std::string name;
     uint32_t time = 0;
     Bytes data;
+    // Set by ParseLiteralView instead of data: the bytes stay in the caller's buffer.
+    const uint8_t* view = nullptr;
+    size_t viewLength = 0;
+    const uint8_t* Ptr() const { return view ? view : data.data(); }
+    size_t Size() const { return view ? viewLength : data.size(); }
 };
 bool ParseLiteral(const uint8_t* body, size_t len, Literal& l);
+bool ParseLiteralView(const uint8_t* body, size_t len, Literal& l);
 Bytes LiteralPacket(const Literal& l);
+void AppendLiteralPacket(Bytes& out, const Literal& l);
+// Everything of the literal packet before its data.
+Bytes LiteralPacketHead(const Literal& l);
 
 // Public-key encrypted session key.
 Bytes PkePacket(const PublicKey& to, const Bytes& sessionKey);
