@@ -115,6 +115,12 @@
 #define IDS_NOSELECTION      120
 #define IDS_NOSIGNATURE      121
 
+// Report window (dialog 800).
+#define IDC_REPORT_SCAN      101
+#define IDC_REPORT_TEXT      102
+#define IDC_REPORT_REQUEST   103
+#define IDC_REPORT_ICON      124
+
 // Private window messages.
 #define WM_CANCELWAIT        1525
 #define WM_TOOLBARREFRESH    1526

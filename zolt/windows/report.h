@@ -3,6 +3,23 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
+// What the window read when it opened, kept for its "&Scan" and "&Request"
+// buttons (the key-request code reads them).
+struct ReportState {
+    std::string ExpectedKeyId;   // eight characters, or empty
+    std::string ServAdd;         // the key-request mailer macro
+    std::string AttPath;         // the attachment folder
+    int AutoDel = 0;
+};
+extern ReportState g_report;
+
+// The key server's mail address in the default request macro.
+extern const char *const DefaultKeyServerAddress;
+
 // Modal over the owner; 1 only when the user fetched the missing key and asked to
 // verify again, else 0 (also when the window cannot be shown).
 int ShowReportWindow(HWND owner);
+
+INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,6 +9,7 @@
 
 #include "core/app.h"
 #include "core/settings.h"
+#include "dialog_closer.h"
 #include "driver.h"
 #include "exchange/keysender.h"
 #include "pgp/runner.h"
@@ -94,17 +95,22 @@ TEST_F(Runner, BellAndErrorInTheOutputDecideTheResult)
         const char *output;
         int runType;
         int result;
+        bool report;
     } cases[] = {
-        {"\a\nError: Bad pass phrase.\n", 1, 0},
-        {"\a\nWARNING: odd but fine\n", 1, 1},
-        {"", 2, 1},
-        {"Plain text, no bell, Error word\n", 0, 1},
+        {"\a\nError: Bad pass phrase.\n", 1, 0, true},
+        {"\a\nWARNING: odd but fine\n", 1, 1, true},
+        {"", 2, 1, false},
+        {"", 13, 1, false},
+        {"Good signature\n", 13, 1, true},
+        {"Plain text, no bell, Error word\n", 0, 1, false},
     };
     for (const Case &c : cases) {
         driver::WriteFileBytes(work.File("stdout.txt"), c.output);
+        DialogCloser closer;
         EXPECT_EQ(c.result, RunPgp(" -kvc", "-", nullptr, c.runType)) << c.output;
         EXPECT_EQ(c.output, driver::ReadFileBytes(work.File("pgpout")));
         EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+        EXPECT_EQ(c.report ? 1u : 0u, closer.Count()) << c.output;
     }
 }
 
@@ -313,6 +319,25 @@ TEST_F(RunnerWithPgp, SpecialPassphraseUnlocksTheKeyAndRunsNothingElse)
     std::string signed_ = driver::ReadFileBytes(work.TempDir() + "\\note.asc");
     EXPECT_NE(std::string::npos, signed_.find("-----BEGIN PGP SIGNED MESSAGE-----")) << signed_;
     EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+}
+
+TEST_F(RunnerWithPgp, PgpErrorShowsTheReportWindow)
+{
+    driver::WriteFileBytes(work.TempDir() + "\\note.txt", "A note to sign.\r\n");
+    DialogCloser closer;
+    EXPECT_EQ(0, RunPgp(" -sta note.txt -u alice", "not the passphrase", nullptr, 4));
+    std::vector<SeenDialog> seen = closer.Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_TRUE(seen[0].isReport);
+    EXPECT_EQ("Something unusual happened", seen[0].caption);
+    EXPECT_NE(std::string::npos, seen[0].field.find("Error")) << seen[0].field;
+    EXPECT_EQ(std::string::npos, seen[0].field.find('\a'));
+    std::string output = driver::ReadFileBytes(g_runner.outputFilePath);
+    size_t bell = output.find('\a');
+    ASSERT_NE(std::string::npos, bell);
+    EXPECT_EQ(' ', seen[0].field[bell]);
+    EXPECT_FALSE(seen[0].scanShown);
+    EXPECT_FALSE(seen[0].requestShown);
 }
 
 }  // namespace
