@@ -86,8 +86,15 @@ static void SetVariable(const char *name, const std::string &value)
     _putenv_s(name, value.c_str());
 }
 
+// Taken once: each test points TEMP into its own folder.
+static std::string g_baseTemp;
+
 void MainWindowTest::SetUpTestSuite()
 {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    if (g_baseTemp.empty())
+        g_baseTemp = temp;
     g_app.instance = GetModuleHandleA(nullptr);
     g_app.terminate = KeepRunning;
     RegisterMainWindowClass(g_app.instance);
@@ -96,9 +103,7 @@ void MainWindowTest::SetUpTestSuite()
 void MainWindowTest::SetUp()
 {
     static int serial = 0;
-    char temp[MAX_PATH] = "";
-    GetTempPathA(sizeof temp, temp);
-    folder = std::string(temp) + "zmw" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    folder = g_baseTemp + "zmw" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\temp").c_str(), nullptr);
     std::string ini = folder + "\\zolt.ini";
