@@ -12,6 +12,7 @@
 #include "dialog_closer.h"
 #include "driver.h"
 #include "exchange/keysender.h"
+#include "pgp/armor.h"
 #include "pgp/runner.h"
 #include "pgp/runner_rules.h"
 #include "resource.h"
@@ -338,6 +339,122 @@ TEST_F(RunnerWithPgp, PgpErrorShowsTheReportWindow)
     EXPECT_EQ(' ', seen[0].field[bell]);
     EXPECT_FALSE(seen[0].scanShown);
     EXPECT_FALSE(seen[0].requestShown);
+}
+
+// pgp.exe run directly in the TEMP folder with the test ring and passphrase.
+DWORD RunPgpDirectly(const driver::WorkFolder &work, const std::string &ring, const std::string &pass,
+                     const std::string &arguments)
+{
+    driver::Environment env = work.Env();
+    env.Set("PGPPATH", ring);
+    env.Set("PGPPASS", pass);
+    driver::Process pgp;
+    driver::StartOptions options;
+    options.program = driver::ProgramFolder() + "\\pgp.exe";
+    options.arguments = arguments;
+    options.environment = env;
+    options.workDir = work.TempDir();
+    DWORD code = 1000;
+    if (pgp.Start(options))
+        pgp.WaitForExit(120000, &code);
+    return code;
+}
+
+std::vector<std::string> SplitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r')
+            line += c;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// A mailer wrapped every armor line at 60 columns, added a Comment line and joined
+// the checksum to the (full) last armor line.
+TEST_F(RunnerWithPgp, RepairedArmorDecryptsAndTheDamagedOneDoesNot)
+{
+    std::string message, armored;
+    std::vector<std::string> lines;
+    size_t checksum = 0;
+    // The last armor line must be long enough for a joined checksum to pass 64.
+    for (int n = 300; n < 300 + 3 * 20; n += 3) {
+        message.clear();
+        for (int i = 0; (int)message.size() < n; ++i)
+            message += (char)('A' + (i * 7919) % 26);
+        driver::WriteFileBytes(work.TempDir() + "\\msg.txt", message);
+        ASSERT_EQ(0u, RunPgpDirectly(work, ring, pass, "+bat +force +compress=off -ea msg.txt alice"));
+        armored = driver::ReadFileBytes(work.TempDir() + "\\msg.asc");
+        lines = SplitLines(armored);
+        for (checksum = 0; checksum < lines.size() && !(lines[checksum].size() == 5 && lines[checksum][0] == '=');)
+            ++checksum;
+        ASSERT_LT(checksum, lines.size()) << armored;
+        if (lines[checksum - 1].size() >= 60)
+            break;
+    }
+    ASSERT_GE(lines[checksum - 1].size(), 60u) << armored;
+
+    std::string damaged = "Hello Bob,\r\n\r\n";
+    size_t i = 0;
+    for (; i < lines.size() && lines[i].find("-----BEGIN") == std::string::npos; ++i) {
+    }
+    damaged += lines[i] + "\r\n" + lines[i + 1] + "\r\nComment: passed through a mailer\r\n";
+    for (i += 2; i + 1 < checksum; ++i) {
+        if (lines[i].size() > 60)
+            damaged += lines[i].substr(0, 60) + "\r\n" + lines[i].substr(60) + "\r\n";
+        else
+            damaged += lines[i] + "\r\n";
+    }
+    damaged += lines[checksum - 1] + lines[checksum] + "\r\n";
+    for (i = checksum + 1; i < lines.size(); ++i)
+        damaged += lines[i] + "\r\n";
+    damaged += "\r\n-- \r\nAlice\r\n";
+
+    std::string block = work.TempDir() + "\\block.asc";
+    driver::WriteFileBytes(block, damaged);
+    // Batch mode exits 1 after a decryption without a signature too: the file tells.
+    RunPgpDirectly(work, ring, pass, "+bat +force block.asc -o out.txt");
+    EXPECT_FALSE(driver::FileExists(work.TempDir() + "\\out.txt"));
+
+    ASSERT_EQ(1, RepairArmor(nullptr, block.c_str()));
+    EXPECT_FALSE(driver::FileExists(WorkFilePath("temp", ".tmp")));
+    std::string repaired = driver::ReadFileBytes(block);
+    EXPECT_EQ(std::string::npos, repaired.find("Comment")) << repaired;
+    RunPgpDirectly(work, ring, pass, "+bat +force block.asc -o out.txt");
+    EXPECT_EQ(message, driver::ReadFileBytes(work.TempDir() + "\\out.txt"));
+}
+
+TEST_F(Runner, ArmorRepairFailuresLeaveTheBlockFileAlone)
+{
+    std::string block = work.TempDir() + "\\block.asc";
+    {
+        DialogCloser closer;
+        EXPECT_EQ(0, RepairArmor(nullptr, block.c_str()));
+        ASSERT_EQ(1u, closer.Count());
+        EXPECT_EQ(block, closer.Seen()[0].caption);
+    }
+
+    const std::string letter = "Dear Bob,\r\nno armor here.\r\n";
+    driver::WriteFileBytes(block, letter);
+    EXPECT_EQ(0, RepairArmor(nullptr, block.c_str()));
+    EXPECT_EQ(letter, driver::ReadFileBytes(block));
+
+    // No folder for the work file: the block file stays as it was.
+    const std::string armor = "-----BEGIN PGP MESSAGE-----\r\nVersion: 2.6.3i\r\nComment: x\r\n\r\n"
+                              "abcd\r\n=AbCd\r\n-----END PGP MESSAGE-----\r\n";
+    driver::WriteFileBytes(block, armor);
+    SetVariable("TEMP", work.File("gone\\temp"));
+    DialogCloser closer;
+    EXPECT_EQ(0, RepairArmor(nullptr, block.c_str()));
+    ASSERT_EQ(1u, closer.Count());
+    EXPECT_EQ(work.File("gone\\temp.tmp"), closer.Seen()[0].caption);
+    EXPECT_EQ(armor, driver::ReadFileBytes(block));
 }
 
 }  // namespace
