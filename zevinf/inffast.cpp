@@ -1,6 +1,6 @@
 // The decoder's inner loop, after zlib's inffast.c and libdeflate: entered while at
-// least 8 input bytes and 258 bytes of window room are left, so that it never checks
-// for either inside a symbol. The bit buffer is refilled eight bytes at a time, which
+// least 8 input bytes are left, so that it never checks for input inside a symbol;
+// the window's end is checked once per literal and once per match. The bit buffer is refilled eight bytes at a time, which
 // leaves at least 56 bits: enough for a literal/length code, its extra bits, a distance
 // code and its extra bits (15 + 5 + 15 + 13).
 //
@@ -72,13 +72,12 @@ bool DecodeFast(InflateFields &s)
     uint64_t bits = s.bitBuffer;
     unsigned count = s.bitCount;
     unsigned wp = s.writePos;
-    const unsigned wpLimit = WindowSize - 258;
     const uint64_t lapStart = s.produced - wp;  // output position of window byte 0
     int failure = 0;
     bool blockEnded = false;
     unsigned endOverreach = 0;
 
-    while (in <= inLimit && wp <= wpLimit) {
+    while (in <= inLimit && wp < WindowSize) {
         bits |= Load64(in) << count;
         in += (63 - count) >> 3;
         count |= 56;
@@ -89,12 +88,18 @@ bool DecodeFast(InflateFields &s)
             bits >>= EntryBits(e);
             count -= EntryBits(e);
             window[wp++] = uint8_t(EntryValue(e));
-            // A second literal fits in what is left (at most 2 x 15 bits).
+            // Two more first-level literals fit in what is left (3 x 9 bits of 56).
             e = litTable[bits & litMask];
-            if (EntryOp(e) == OpLiteral) {
+            if (EntryOp(e) == OpLiteral && wp < WindowSize) {
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
                 window[wp++] = uint8_t(EntryValue(e));
+                e = litTable[bits & litMask];
+                if (EntryOp(e) == OpLiteral && wp < WindowSize) {
+                    bits >>= EntryBits(e);
+                    count -= EntryBits(e);
+                    window[wp++] = uint8_t(EntryValue(e));
+                }
             }
             continue;
         }
@@ -155,13 +160,23 @@ bool DecodeFast(InflateFields &s)
         bits >>= op;
         count -= op;
 
+        if (distance > wp && distance > lapStart + wp) {  // before this file's first byte
+            failure = 5;
+            break;
+        }
+        if (length > WindowSize - wp) {
+            // The window ends first: copy what fits and leave the rest pending.
+            s.writePos = wp;
+            s.produced = lapStart + wp;
+            s.matchLength = length;
+            s.matchDistance = distance;
+            CopyMatch(s);
+            wp = s.writePos;
+            break;
+        }
         if (distance <= wp) {
             CopyWithin(window + wp, length, distance);
         } else {
-            if (distance > lapStart + wp) {  // before this file's first byte
-                failure = 5;
-                break;
-            }
             unsigned from = wp + WindowSize - distance;
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
             std::memmove(window + wp, window + from, first);

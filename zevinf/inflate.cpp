@@ -11,9 +11,8 @@
 // the final block counts as begun only once the caller's reads would have reached it
 // (see the library's close checks).
 //
-// Most of the time goes to DecodeFast (inffast.cpp), entered while at least 8 input
-// bytes and 258 bytes of window room are left; everything else is done here one bit
-// field at a time.
+// Most of the time goes to DecodeFast (inffast.cpp), entered while at least 16 input
+// bytes are left; everything else is done here one bit field at a time.
 //
 // Truncated input: bits past the end of the file read as ones, so that a table lookup
 // near the end still works, but consuming such a bit is a failure (5). Without that,
@@ -245,6 +244,8 @@ bool CopyStored(InflateFields &s)
     return true;
 }
 
+}  // namespace
+
 // Copies as much of the pending back-reference as the window end allows.
 void CopyMatch(InflateFields &s)
 {
@@ -271,9 +272,11 @@ void CopyMatch(InflateFields &s)
         s.status &= uint8_t(~StatusMatchPending);
 }
 
+namespace {
+
 bool FastLoopAllowed(InflateFields &s)
 {
-    if (s.matchLength || WindowSize - s.writePos < 258 + 8)
+    if (s.matchLength)
         return false;
     if (s.overreach > s.lit.lookupBits || s.dist.maxOverreach > s.lit.lookupBits)
         return false;

@@ -142,6 +142,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
 // The fast loop: runs while input and window room are ample; false on a failure.
 bool DecodeFast(InflateFields &s);
 bool FailDecode(InflateFields &s, int code);
+// Copies as much of the pending back-reference as the window's end allows.
+void CopyMatch(InflateFields &s);
 
 // Copies n bytes to dst from distance dst - src before it, in ascending order, so that
 // a distance shorter than n repeats the pattern, as deflate's back-references mean.
