@@ -24,6 +24,7 @@ struct Options {
     bool encrypt = false, sign = false, conventional = false, armor = false, textmode = false,
          detach = false, wipe = false, eyesOnly = false, filter = false, decryptOnly = false,
          preserveName = false, verboseFlag = false, help = false;
+    bool armorLetter = false;  // -a itself: only the letter chooses armoring a file
     bool keyMode = false;
     char keyCommand = 0;
     bool keyDoubleV = false;
@@ -76,6 +77,8 @@ std::string DateString(uint32_t t);      // yyyy/mm/dd, or 10 blanks for 0
 std::string DateTimeString(uint32_t t);  // yyyy/mm/dd hh:mm GMT
 bool AskYesNo(Context& c, const char* question, bool defaultYes);
 std::string AskLine(Context& c, const char* prompt);
+// As AskLine, without echo when the answer comes from a terminal.
+std::string AskSecret(Context& c, const char* prompt);
 std::string JoinPath(const std::string& dir, const std::string& name);
 bool HasExtension(const std::string& path);
 std::string DropExtension(const std::string& path);

@@ -3,6 +3,13 @@
 #include <cstring>
 #include <ctime>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 #include "app.h"
 
 namespace pgp {
@@ -62,6 +69,30 @@ std::string AskLine(Context& c, const char* prompt) {
     if (!c.in || !fgets(buf, sizeof buf, c.in)) return std::string();
     std::string s = buf;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::string AskSecret(Context& c, const char* prompt) {
+    if (c.in != stdin) return AskLine(c, prompt);
+#ifdef _WIN32
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    bool console = GetConsoleMode(h, &mode) != 0;
+    if (console) SetConsoleMode(h, mode & ~ENABLE_ECHO_INPUT);
+    std::string s = AskLine(c, prompt);
+    if (console) SetConsoleMode(h, mode);
+#else
+    struct termios old;
+    bool tty = isatty(fileno(stdin)) && tcgetattr(fileno(stdin), &old) == 0;
+    if (tty) {
+        struct termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(fileno(stdin), TCSAFLUSH, &quiet);
+    }
+    std::string s = AskLine(c, prompt);
+    if (tty) tcsetattr(fileno(stdin), TCSAFLUSH, &old);
+#endif
+    Say(c, "\n");
     return s;
 }
 
@@ -242,7 +273,7 @@ int UnlockSecret(Context& c, const KeyBlock& key, RsaSecret& out, bool& badPassp
         for (int attempt = 0; attempt < 3; attempt++) {
             if (attempt || !tries.empty()) Say(c, "\n\007Error:  Bad pass phrase.\n");
             ShowKey(c, key);
-            std::string p = AskLine(c, "\nEnter pass phrase: ");
+            std::string p = AskSecret(c, "\nEnter pass phrase: ");
             if (UnlockSecretKey(sk, PassKey(p), out)) {
                 Say(c, "Pass phrase is good.  ");
                 return 0;

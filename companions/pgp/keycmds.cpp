@@ -738,8 +738,8 @@ int KeyGenerate(Context& c) {
         Say(c, "\nYou need a pass phrase to protect your RSA secret key.\n"
                "Your pass phrase can be any sentence or phrase and may have many\n"
                "words, spaces, punctuation, or any other printable characters.\n");
-        pass = AskLine(c, "\nEnter pass phrase: ");
-        std::string again = AskLine(c, "\nEnter same pass phrase again: ");
+        pass = AskSecret(c, "\nEnter pass phrase: ");
+        std::string again = AskSecret(c, "\nEnter same pass phrase again: ");
         if (pass != again) {
             Say(c, "\n\007Error: Pass phrases were different.  Try again.\n");
             Say(c, "\007Keygen error. \n");

@@ -282,8 +282,8 @@ bool ConventionalKey(Context& c, bool encrypting, Bytes& key) {
         return true;
     }
     if (c.o.batch || c.o.filter) return false;
-    std::string p = AskLine(c, "\nEnter pass phrase: ");
-    if (encrypting && AskLine(c, "\nEnter same pass phrase again: ") != p) {
+    std::string p = AskSecret(c, "\nEnter pass phrase: ");
+    if (encrypting && AskSecret(c, "\nEnter same pass phrase again: ") != p) {
         Say(c, "\n\007Error: Pass phrases were different.  Try again.\n");
         return false;
     }
@@ -659,7 +659,7 @@ int OpenConventional(Context& c, DecryptState& st, const uint8_t* body, size_t l
     if (!c.o.batch && !c.o.filter) {
         for (int attempt = 0; attempt < 3; attempt++) {
             if (attempt) Say(c, "\n\007Error:  Bad pass phrase.\n");
-            std::string p = AskLine(c, "\nEnter pass phrase: ");
+            std::string p = AskSecret(c, "\nEnter pass phrase: ");
             if (CfbOpen(Md5(reinterpret_cast<const uint8_t*>(p.data()), p.size()), body, len, plain)) {
                 Say(c, "Just a moment....\n");
                 return Process(c, st, plain, depth + 1);

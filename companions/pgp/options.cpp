@@ -229,7 +229,7 @@ bool ParseCommandLine(const std::vector<std::string>& argvIn, Options& o, std::s
                 continue;
             }
             switch (c) {
-            case 'a': o.armor = true; break;
+            case 'a': o.armor = o.armorLetter = true; break;
             case 'b': o.detach = true; break;
             case 'c': if (o.keyMode) o.fingerprints = true; else o.conventional = true; break;
             case 'd': o.decryptOnly = true; break;

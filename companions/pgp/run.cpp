@@ -7,6 +7,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define read _read
+#else
+#include <unistd.h>
 #endif
 
 namespace pgp {
@@ -117,6 +120,17 @@ int RunPgp(const std::vector<std::string>& argv, Context& c) {
     o = merged;
     if (o.verboseFlag && o.verbose < 2) o.verbose = 2;
     c.pgpPass = GetEnv("PGPPASS", c.havePgpPass);
+    // PGPPASSFD=n: the first line on descriptor n is one more pass phrase, first in line.
+    bool haveFd = false;
+    std::string fdText = GetEnv("PGPPASSFD", haveFd);
+    if (haveFd && !fdText.empty()) {
+        int fd = atoi(fdText.c_str());
+        std::string line;
+        char ch;
+        while (line.size() < 1024 && read(fd, &ch, 1) == 1 && ch != '\n') line += ch;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        o.passphrases.insert(o.passphrases.begin(), line);
+    }
 
     // Data on stdout moves the messages to stderr.
     bool dataToStdout = o.filter || (o.haveOutput && o.output == "-");
@@ -141,9 +155,9 @@ int RunPgp(const std::vector<std::string>& argv, Context& c) {
         Say(c, "\nThis companion reads and writes PGP 2.6 messages and keys for ZOLT.\n");
         Say(c, "\nFor a usage summary, type:  pgp -h\n");
         code = kExitBadArg;
-    } else if (o.wipe && !o.sign && !o.encrypt && !o.conventional && !o.armor) {
+    } else if (o.wipe && !o.sign && !o.encrypt && !o.conventional && !o.armorLetter) {
         code = WipeCommand(c);
-    } else if (!o.sign && !o.encrypt && !o.conventional && !o.armor) {
+    } else if (!o.sign && !o.encrypt && !o.conventional && !o.armorLetter) {
         code = DecryptCommand(c);
     } else {
         code = EncryptCommand(c);

@@ -146,8 +146,12 @@ TEST(PgpMessages, FailuresSayWhatPgpSaysAndLeaveNoPlaintext) {
     std::string armored = ReadAll(s.Path("m.txt.asc"));
     std::string binary = ReadAll(s.Path("bin.pgp"));
     WriteAll(s.Path("cut.pgp"), binary.substr(0, binary.size() - 20));
+    // Flip a check byte of the encrypted packet: the 8th byte of its body, after
+    // the session-key packet and the 5-byte header. PGP 2 carries no other check.
+    size_t pkeEnd = static_cast<uint8_t>(binary[0]) == 0x84 ? 2 + static_cast<uint8_t>(binary[1])
+                                                             : 3 + (static_cast<uint8_t>(binary[1]) << 8) + static_cast<uint8_t>(binary[2]);
     std::string flipped = binary;
-    flipped[flipped.size() - 30] ^= 0x55;
+    flipped[pkeEnd + 5 + 7] ^= 0x55;
     WriteAll(s.Path("flip.pgp"), flipped);
     WriteAll(s.Path("noend.asc"), armored.substr(0, armored.find("=")));
     std::string wrapped = armored;
@@ -173,7 +177,7 @@ TEST(PgpMessages, FailuresSayWhatPgpSaysAndLeaveNoPlaintext) {
          "\n\007Error:  Bad pass phrase.\n\nThis message can only be read by:\n  Bob Example <bob@example.org>\n\n\007You do not have the secret key needed to decrypt this file.\n", "m.out"},
         {"conv.asc", {"-zwrong words"}, {}, 32, "\nFile is conventionally encrypted.  \nYou need a pass phrase to decrypt this file. \n\007Error:  Bad pass phrase.\n", "conv"},
         {"cut.pgp", {"-o", "cut.out"}, kBob, 3, "\n\007", "cut.out"},
-        {"flip.pgp", {"-o", "flip.out"}, kBob, -1, "\n\007", "flip.out"},
+        {"flip.pgp", {"-o", "flip.out"}, kBob, 31, "\n\007Error: Decrypted plaintext is corrupted.\n", "flip.out"},
         {"noend.asc", {"-o", "noend.out"}, kBob, 1, "\n\007Error: Transport armor stripping failed for file noend.asc\n", "noend.out"},
         {"wrapped.asc", {"-o", "wrapped.out"}, kBob, 1, "ERROR: Bad ASCII armor character, line 4.\n", "wrapped.out"},
         {"plain.txt", {}, {}, 3, "\007\nError: 'plain.txt' is not a ciphertext, signature, or key file.\n", "plain"},
@@ -183,8 +187,7 @@ TEST(PgpMessages, FailuresSayWhatPgpSaysAndLeaveNoPlaintext) {
         std::vector<std::string> args = {"+bat", c.file};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         Result r = s.Pgp(args, c.env);
-        if (c.rc >= 0) EXPECT_EQ(r.rc, c.rc) << c.file << r.out << r.err;
-        else EXPECT_GT(r.rc, 1) << c.file << r.out << r.err;
+        EXPECT_EQ(r.rc, c.rc) << c.file << r.out << r.err;
         EXPECT_TRUE(Has(r, c.text)) << c.file << ": " << r.out << r.err;
         EXPECT_FALSE(Exists(s.Path(c.output))) << c.file;
     }
@@ -249,6 +252,33 @@ TEST(PgpMessages, PublicKeyBlockGivenAloneIsListed) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_TRUE(Has(r, "\nFile contains key(s).  Contents follow...\nKey ring: 'bob.$00'\n")) << r.out;
     EXPECT_TRUE(Has(r, "Bob Example <bob@example.org>\nsig"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PgpMessages, ConfigRingsFilterModeAndPassPhraseDescriptor) {
+    Scratch s("config");
+    UseFixture(s);
+    // Rings named by the configuration file are used as given.
+    Shell("mkdir " + Quote(s.Path("elsewhere")) + " && mv " + Quote(s.ring) + "/*.pgp " + Quote(s.Path("elsewhere")));
+    WriteAll(s.ring + "/config.txt", "# rings live elsewhere\nPubRing = \"" + s.Path("elsewhere/pubring.pgp") +
+                                         "\"\nSECRING=" + s.Path("elsewhere/secring.pgp") + "\r\nArmor = on\n");
+    Result v = s.Pgp({"-kv"});
+    EXPECT_EQ(v.rc, 0) << v.out << v.err;
+    EXPECT_NE(v.out.find("Key ring: '" + s.Path("elsewhere/pubring.pgp") + "'"), std::string::npos) << v.out;
+    EXPECT_EQ(v.err.find("No configuration file found."), std::string::npos);
+
+    // Filter mode: data on stdin and stdout, messages on stderr; ARMOR from the file.
+    Result e = s.Pgp({"+bat", "-ef", "bob"}, {}, "piped words\n");
+    EXPECT_EQ(e.rc, 0) << e.err;
+    EXPECT_EQ(e.out.rfind("-----BEGIN PGP MESSAGE-----", 0), 0u) << e.out;
+    EXPECT_NE(e.err.find("Recipients' public key(s) will be used to encrypt."), std::string::npos);
+    // PGPPASSFD=0: the pass phrase is the first line of stdin, the message follows.
+    Result d = s.Pgp({"+bat", "-f"}, {"PGPPASSFD=0"}, "bob pass\n" + e.out);
+    EXPECT_EQ(d.rc, 1) << d.err;
+    EXPECT_EQ(d.out, "piped words\n");
 }
 
 }  // namespace
