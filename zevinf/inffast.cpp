@@ -4,11 +4,12 @@
 // leaves at least 56 bits: enough for a literal/length code, its extra bits, a distance
 // code and its extra bits (15 + 5 + 15 + 13).
 //
-// A byte-at-a-time reader would hold more bits than we do after a lookup; that matters
-// for a following stored block only, and only at the block's end. The loop is entered
-// only when no lookup can overreach further than the next literal/length lookup, so
-// on leaving it (always before such a lookup) the lookup size stands in for it; at the
-// end of block it is recorded exactly.
+// A byte-at-a-time reader with the nominal lookup sizes would hold more bits than we
+// do after a lookup; that matters for a following stored block only, and only at the
+// block's end. The loop is entered only when no code makes that reader look further
+// ahead than its next literal/length lookup, so on leaving (always before such a
+// lookup) the nominal lookup size stands in for it; at the end of block it is recorded
+// exactly.
 #include "inflate.h"
 
 namespace zevinf {
@@ -75,7 +76,6 @@ bool DecodeFast(InflateFields &s)
     const uint64_t lapStart = s.produced - wp;  // output position of window byte 0
     int failure = 0;
     bool blockEnded = false;
-    unsigned endOverreach = 0;
 
     while (in <= inLimit && wp < WindowSize) {
         bits |= Load64(in) << count;
@@ -88,7 +88,7 @@ bool DecodeFast(InflateFields &s)
             bits >>= EntryBits(e);
             count -= EntryBits(e);
             window[wp++] = uint8_t(EntryValue(e));
-            // Two more first-level literals fit in what is left (3 x 9 bits of 56).
+            // Two more first-level literals fit in what is left (3 x 11 bits of 56).
             e = litTable[bits & litMask];
             if (EntryOp(e) == OpLiteral && wp < WindowSize) {
                 bits >>= EntryBits(e);
@@ -103,7 +103,6 @@ bool DecodeFast(InflateFields &s)
             }
             continue;
         }
-        unsigned looked = litBits;
         if (op > OpSubTable) {
             if (op == OpInvalid) {
                 failure = 5;
@@ -111,8 +110,7 @@ bool DecodeFast(InflateFields &s)
             }
             bits >>= litBits;
             count -= litBits;
-            looked = op - OpSubTable;
-            e = litTable[EntryValue(e) + (bits & Mask(looked))];
+            e = litTable[EntryValue(e) + (bits & Mask(op - OpSubTable))];
             op = EntryOp(e);
             if (op == OpInvalid) {
                 failure = 5;
@@ -126,7 +124,6 @@ bool DecodeFast(InflateFields &s)
             }
         }
         if (op == OpEndOfBlock) {
-            endOverreach = looked - EntryBits(e);
             bits >>= EntryBits(e);
             count -= EntryBits(e);
             blockEnded = true;
@@ -193,10 +190,10 @@ bool DecodeFast(InflateFields &s)
     if (failure)
         return FailDecode(s, failure);
     if (blockEnded) {
-        s.overreach = endOverreach;
+        s.overreach = s.lit.endOverreach;
         s.status &= uint8_t(~(StatusKindMask | StatusBlockSetUp | StatusMatchPending));
     } else {
-        s.overreach = litBits;
+        s.overreach = s.lit.nominalBits;
     }
     return true;
 }

@@ -89,23 +89,25 @@ bool DecodeSymbol(InflateFields &s, const HuffTable &t, uint32_t &entry)
 {
     unsigned l = t.lookupBits;
     Need(s, l);
-    uint32_t e = t.entries[s.bitBuffer & Mask(l)];
+    unsigned index = unsigned(s.bitBuffer & Mask(l));
+    uint32_t e = t.entries[index];
     if (EntryOp(e) == OpInvalid)
         return FailDecode(s, 5);
-    NoteOverreach(s, l, EntryBits(e));
+    unsigned length = EntryBits(e);
     if (!Drop(s, EntryBits(e)))
         return false;
     if (EntryOp(e) > OpSubTable) {
         unsigned sl = EntryOp(e) - OpSubTable;
-        const uint32_t *sub = t.entries + EntryValue(e);
         Need(s, sl);
-        e = sub[s.bitBuffer & Mask(sl)];
+        index = EntryValue(e) + unsigned(s.bitBuffer & Mask(sl));
+        e = t.entries[index];
         if (EntryOp(e) == OpInvalid)
             return FailDecode(s, 5);
-        NoteOverreach(s, sl, EntryBits(e));
+        length += EntryBits(e);
         if (!Drop(s, EntryBits(e)))
             return false;
     }
+    NoteOverreach(s, t.looks[index], length);
     entry = e;
     return true;
 }
@@ -157,8 +159,8 @@ bool SetUpDynamic(InflateFields &s)
         codeLengths[order[i]] = uint8_t(v);
     }
     HuffTable codeLengthTable;
-    if (BuildHuffmanTable(codeLengths, 19, 19, nullptr, nullptr, 7, w.codeLengthEntries,
-                          CodeLengthCapacity, false, codeLengthTable) != 0)
+    if (BuildHuffmanTable(codeLengths, 19, 19, nullptr, nullptr, 7, 7, w.codeLengthEntries,
+                          w.codeLengthLooks, CodeLengthCapacity, false, codeLengthTable) != 0)
         return FailDecode(s, 5);
 
     uint8_t lengths[286 + 30];
@@ -195,11 +197,12 @@ bool SetUpDynamic(InflateFields &s)
         while (repeat--)
             lengths[i++] = uint8_t(value);
     }
-    int r = BuildHuffmanTable(lengths, hlit, 257, LengthBase, LengthExtra, 9, w.litEntries,
-                              LitCapacity, false, s.lit);
+    int r = BuildHuffmanTable(lengths, hlit, 257, LengthBase, LengthExtra, LitLookupBits, 9,
+                              w.litEntries, w.litLooks, LitCapacity, false, s.lit);
     if (r == 0)
-        r = BuildHuffmanTable(lengths + hlit, hdist, 0, DistanceBase, DistanceExtra, 6,
-                              w.distEntries, DistCapacity, false, s.dist);
+        r = BuildHuffmanTable(lengths + hlit, hdist, 0, DistanceBase, DistanceExtra,
+                              DistLookupBits, 6, w.distEntries, w.distLooks, DistCapacity, false,
+                              s.dist);
     if (r != 0)
         return FailDecode(s, r == 3 ? 10 : 5);
     return true;
@@ -278,7 +281,7 @@ bool FastLoopAllowed(InflateFields &s)
 {
     if (s.matchLength)
         return false;
-    if (s.overreach > s.lit.lookupBits || s.dist.maxOverreach > s.lit.lookupBits)
+    if (s.overreach > s.lit.nominalBits || s.dist.maxOverreach > s.lit.nominalBits)
         return false;
     if (size_t(s.inEnd - s.inNext) < 64)
         FillInput(s);

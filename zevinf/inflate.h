@@ -32,18 +32,29 @@ inline unsigned EntryValue(uint32_t e) { return e >> 16; }
 
 struct HuffTable {
     const uint32_t *entries = nullptr;
+    // Per entry: how many bits a reader with the nominal lookup size looks at to
+    // decode that code (its first-level size, or more for a code in a sub-table).
+    const uint8_t *looks = nullptr;
     unsigned lookupBits = 0;
-    // Largest number of bits one decode looks at beyond what it consumes.
+    unsigned nominalBits = 0;
+    // Largest number of bits that nominal reader looks at beyond what a code consumes,
+    // and that number for the end-of-block code.
     unsigned maxOverreach = 0;
+    unsigned endOverreach = 0;
 };
 
-// Worst cases for complete codes (the counts zlib's enough program gives for these
-// lookup bits), plus the fixed tables and the code-length table.
-constexpr unsigned LitCapacity = 852;
-constexpr unsigned DistCapacity = 592;
+// First-level sizes of our tables; the nominal ones are 9 and 6 for dynamic blocks.
+constexpr unsigned LitLookupBits = 11;
+constexpr unsigned DistLookupBits = 8;
+
+// Worst cases for complete codes with these first-level sizes (what zlib's enough
+// program gives: 2342 and 402), with room to spare, plus the fixed tables and the
+// code-length table.
+constexpr unsigned LitCapacity = 2560;
+constexpr unsigned DistCapacity = 512;
 constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 1024;
-constexpr unsigned FixedDistCapacity = 32;
+constexpr unsigned FixedDistCapacity = 256;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {
@@ -54,6 +65,11 @@ struct WorkArea {
     uint32_t codeLengthEntries[CodeLengthCapacity];
     uint32_t fixedLitEntries[FixedLitCapacity];
     uint32_t fixedDistEntries[FixedDistCapacity];
+    uint8_t litLooks[LitCapacity];
+    uint8_t distLooks[DistCapacity];
+    uint8_t codeLengthLooks[CodeLengthCapacity];
+    uint8_t fixedLitLooks[FixedLitCapacity];
+    uint8_t fixedDistLooks[FixedDistCapacity];
     HuffTable fixedLit, fixedDist;
     bool fixedBuilt;
 };
@@ -137,8 +153,8 @@ bool BuildFixedTables(WorkArea &w);
 // 0 built, 1 incomplete, 2 over-subscribed, 3 table room exceeded.
 int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
                       const uint16_t *base, const uint8_t *extra, unsigned wantBits,
-                      uint32_t *entries, unsigned capacity, bool acceptIncomplete,
-                      HuffTable &table);
+                      unsigned nominalBits, uint32_t *entries, uint8_t *looks,
+                      unsigned capacity, bool acceptIncomplete, HuffTable &table);
 // The fast loop: runs while input and window room are ample; false on a failure.
 bool DecodeFast(InflateFields &s);
 bool FailDecode(InflateFields &s, int code);

@@ -2,6 +2,11 @@
 // by `lookupBits` bits and, for longer codes, sub-tables reached from the first-level
 // entry of their first lookupBits bits. A sub-table is exactly as wide as the longest
 // code below its prefix; every index that no code reaches holds OpInvalid.
+//
+// The first level is wider than the nominal lookup sizes (9 bits for literal/length
+// codes, 6 for distances), which would send most codes of binary data through a
+// sub-table. What a reader with the nominal sizes would have looked at for each code
+// is kept beside the entries (`looks`): it decides whether a stored block may follow.
 #include "inflate.h"
 
 namespace zevinf {
@@ -43,10 +48,16 @@ uint32_t SymbolEntry(unsigned symbol, unsigned bits, unsigned nonBase, const uin
 
 }  // namespace
 
+// Clips the wanted lookup size to the shortest and longest code present.
+static unsigned ClipLookup(unsigned want, unsigned minLength, unsigned maxLength)
+{
+    return want > maxLength ? maxLength : want < minLength ? minLength : want;
+}
+
 int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
                       const uint16_t *base, const uint8_t *extra, unsigned wantBits,
-                      uint32_t *entries, unsigned capacity, bool acceptIncomplete,
-                      HuffTable &table)
+                      unsigned nominalBits, uint32_t *entries, uint8_t *looks,
+                      unsigned capacity, bool acceptIncomplete, HuffTable &table)
 {
     unsigned counts[16] = {};
     for (unsigned i = 0; i < count; i++)
@@ -54,7 +65,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     if (counts[0] == count) {
         // No codes at all: every lookup finds an invalid entry.
         entries[0] = MakeEntry(OpInvalid, 0, 0);
-        table = HuffTable{entries, 0, 0};
+        looks[0] = 0;
+        table = HuffTable{entries, looks, 0, 0, 0, 0};
         return 0;
     }
     unsigned minLength = 1, maxLength = 15;
@@ -62,11 +74,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         minLength++;
     while (counts[maxLength] == 0)
         maxLength--;
-    unsigned l = wantBits;
-    if (l > maxLength)
-        l = maxLength;
-    if (l < minLength)
-        l = minLength;
+    unsigned l = ClipLookup(wantBits, minLength, maxLength);
+    unsigned nominal = ClipLookup(nominalBits, minLength, maxLength);
 
     int left = 1;
     for (unsigned len = 1; len <= 15; len++) {
@@ -78,7 +87,7 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     if (left > 0 && !acceptIncomplete && maxLength != 1)
         return 1;
 
-    // Symbols in code order: by length, then by symbol.
+    // Symbols in code order (by length, then by symbol) with their canonical codes.
     unsigned offsets[16];
     offsets[1] = 0;
     for (unsigned len = 1; len < 15; len++)
@@ -99,62 +108,77 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         code = (code + counts[len - 1]) << 1;
         nextCode[len] = code;
     }
+    uint16_t codes[320];
+    for (unsigned k = 0; k < used; k++)
+        codes[k] = uint16_t(nextCode[sortedLength[k]]++);
+
+    // Codes under one prefix are consecutive and grow longer, so walking backwards the
+    // last code of each run gives the longest length below the prefix: the width of a
+    // sub-table, and what a reader with the nominal lookup size looks at for a long code.
+    uint8_t widest[320], nominalLook[320];
+    for (unsigned k = used; k-- > 0;) {
+        unsigned len = sortedLength[k];
+        bool sameRun = k + 1 < used;
+        widest[k] = uint8_t(len);
+        nominalLook[k] = uint8_t(len <= nominal ? nominal : len);
+        if (sameRun && len > l && (codes[k] >> (len - l)) ==
+                                      (codes[k + 1] >> (sortedLength[k + 1] - l)))
+            widest[k] = widest[k + 1];
+        if (sameRun && len > nominal && (codes[k] >> (len - nominal)) ==
+                                            (codes[k + 1] >> (sortedLength[k + 1] - nominal)))
+            nominalLook[k] = nominalLook[k + 1];
+    }
 
     unsigned rootSize = 1u << l;
     if (rootSize > capacity)
         return 3;
-    for (unsigned i = 0; i < rootSize; i++)
+    for (unsigned i = 0; i < rootSize; i++) {
         entries[i] = MakeEntry(OpInvalid, 0, 0);
+        looks[i] = 0;
+    }
     unsigned next = rootSize;
-    unsigned overreach = 0;
-    unsigned subRoot = ~0u, subBits = 0;
-    uint32_t *sub = nullptr;
+    unsigned overreach = 0, endOverreach = 0;
+    unsigned subRoot = ~0u, subBits = 0, subStart = 0;
 
     for (unsigned k = 0; k < used; k++) {
-        unsigned symbol = sorted[k], len = sortedLength[k];
-        unsigned c = nextCode[len]++;
+        unsigned symbol = sorted[k], len = sortedLength[k], c = codes[k];
+        uint32_t *slots = entries;
+        unsigned index, step, size;
         if (len <= l) {
-            uint32_t e = SymbolEntry(symbol, len, nonBase, base, extra);
-            for (unsigned i = Reverse(c, len); i < rootSize; i += 1u << len)
-                entries[i] = e;
-            if (EntryOp(e) != OpInvalid && l - len > overreach)
-                overreach = l - len;
-            continue;
-        }
-        unsigned rootIndex = Reverse(c >> (len - l), l);
-        if (rootIndex != subRoot) {
-            // Codes under one prefix are consecutive and grow longer: the last one of the
-            // run decides the sub-table's width.
-            unsigned last = k;
-            unsigned runCode = c, runLength = len;
-            for (unsigned j = k + 1; j < used; j++) {
-                // Advance a copy of the canonical counter to see the following codes.
-                unsigned jl = sortedLength[j];
-                runCode = (jl == runLength) ? runCode + 1 : (runCode + 1) << (jl - runLength);
-                runLength = jl;
-                if (Reverse(runCode >> (jl - l), l) != rootIndex)
-                    break;
-                last = j;
+            index = Reverse(c, len);
+            step = 1u << len;
+            size = rootSize;
+        } else {
+            unsigned rootIndex = Reverse(c >> (len - l), l);
+            if (rootIndex != subRoot) {
+                subRoot = rootIndex;
+                subBits = widest[k] - l;
+                subStart = next;
+                if (next + (1u << subBits) > capacity)
+                    return 3;
+                for (unsigned i = 0; i < (1u << subBits); i++) {
+                    entries[next + i] = MakeEntry(OpInvalid, 0, 0);
+                    looks[next + i] = 0;
+                }
+                entries[rootIndex] = MakeEntry(OpSubTable + subBits, l, next);
+                next += 1u << subBits;
             }
-            subRoot = rootIndex;
-            subBits = sortedLength[last] - l;
-            if (next + (1u << subBits) > capacity)
-                return 3;
-            sub = entries + next;
-            for (unsigned i = 0; i < (1u << subBits); i++)
-                sub[i] = MakeEntry(OpInvalid, 0, 0);
-            entries[rootIndex] = MakeEntry(OpSubTable + subBits, l, next);
-            next += 1u << subBits;
+            slots = entries + subStart;
+            index = Reverse(c & ((1u << (len - l)) - 1), len - l);
+            step = 1u << (len - l);
+            size = 1u << subBits;
         }
-        unsigned restLength = len - l;
-        uint32_t e = SymbolEntry(symbol, restLength, nonBase, base, extra);
-        for (unsigned i = Reverse(c & ((1u << restLength) - 1), restLength); i < (1u << subBits);
-             i += 1u << restLength)
-            sub[i] = e;
-        if (EntryOp(e) != OpInvalid && subBits - restLength > overreach)
-            overreach = subBits - restLength;
+        uint32_t e = SymbolEntry(symbol, len <= l ? len : len - l, nonBase, base, extra);
+        for (unsigned i = index; i < size; i += step) {
+            slots[i] = e;
+            looks[(slots - entries) + i] = nominalLook[k];
+        }
+        if (EntryOp(e) != OpInvalid && nominalLook[k] - len > overreach)
+            overreach = nominalLook[k] - len;
+        if (EntryOp(e) == OpEndOfBlock)
+            endOverreach = nominalLook[k] - len;
     }
-    table = HuffTable{entries, l, overreach};
+    table = HuffTable{entries, looks, l, nominal, overreach, endOverreach};
     return 0;
 }
 
@@ -170,13 +194,15 @@ bool BuildFixedTables(WorkArea &w)
         lengths[i] = 7;
     for (; i < 288; i++)
         lengths[i] = 8;
-    if (BuildHuffmanTable(lengths, 288, 257, LengthBase, LengthExtra, 7, w.fixedLitEntries,
-                          FixedLitCapacity, false, w.fixedLit) != 0)
+    if (BuildHuffmanTable(lengths, 288, 257, LengthBase, LengthExtra, LitLookupBits, 7,
+                          w.fixedLitEntries, w.fixedLitLooks, FixedLitCapacity, false,
+                          w.fixedLit) != 0)
         return false;
     for (i = 0; i < 30; i++)
         lengths[i] = 5;
-    if (BuildHuffmanTable(lengths, 30, 0, DistanceBase, DistanceExtra, 5, w.fixedDistEntries,
-                          FixedDistCapacity, true, w.fixedDist) != 0)
+    if (BuildHuffmanTable(lengths, 30, 0, DistanceBase, DistanceExtra, DistLookupBits, 5,
+                          w.fixedDistEntries, w.fixedDistLooks, FixedDistCapacity, true,
+                          w.fixedDist) != 0)
         return false;
     w.fixedBuilt = true;
     return true;

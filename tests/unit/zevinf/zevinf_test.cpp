@@ -70,14 +70,15 @@ void StoredBlock(BitWriter &w, bool final, const std::string &data)
         w.Bits(uint8_t(c), 8);
 }
 
-// A dynamic block header whose code-length code gives 16 of the symbols 4 bits each
-// (13, 14 and 15 unused), so lengths up to 12 can be sent.
+// A dynamic block header whose code-length code gives symbols 0 to 12 four bits and
+// 13 to 18 five.
 void DynamicHeader(BitWriter &w, bool final, const std::vector<uint8_t> &lit,
                    const std::vector<uint8_t> &dist, unsigned hlitField = ~0u)
 {
     static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     std::vector<uint8_t> cl(19, 4);
-    cl[13] = cl[14] = cl[15] = 0;
+    for (int i = 13; i < 19; i++)
+        cl[i] = 5;
     std::vector<uint32_t> clCodes = CanonicalCodes(cl);
     w.Bits(final, 1);
     w.Bits(2, 2);
@@ -93,15 +94,15 @@ void DynamicHeader(BitWriter &w, bool final, const std::vector<uint8_t> &lit,
         while (i + run < all.size() && all[i + run] == 0 && run < 138)
             run++;
         if (run >= 11) {
-            w.Code(clCodes[18], 4);
+            w.Code(clCodes[18], cl[18]);
             w.Bits(unsigned(run - 11), 7);
             i += run;
         } else if (run >= 3) {
-            w.Code(clCodes[17], 4);
+            w.Code(clCodes[17], cl[17]);
             w.Bits(unsigned(run - 3), 3);
             i += run;
         } else {
-            w.Code(clCodes[all[i]], 4);
+            w.Code(clCodes[all[i]], cl[all[i]]);
             i++;
         }
     }
@@ -580,35 +581,59 @@ TEST(ZevinfDecode, FailureComesWithTheReadThatMeetsIt)
 }
 
 // A stored block may follow a Huffman block only when a reader fetching a byte at a
-// time would hold less than a byte: the end code of this table is 2 bits long while a
-// lookup takes 9, so the bits fetched ahead decide.
+// time, with lookups of 9 bits and sub-tables below them, would hold less than a byte.
+//   short end: the end code takes 2 bits of a 9-bit lookup (7 bits ahead);
+//   long end:  the end code takes 10 bits below a 9-bit prefix whose longest code has
+//              15 (5 bits ahead).
+// The stored block's 3 header bits use up 3 of them; the rest and the unused bits of
+// the current byte decide.
 TEST(ZevinfDecode, StoredBlockAfterHuffmanBlock)
 {
-    std::vector<uint8_t> lit = ShortEndLengths();
-    std::vector<uint32_t> codes = CanonicalCodes(lit);
+    std::vector<uint8_t> shortEnd = ShortEndLengths();
+    std::vector<uint8_t> longEnd(258, 0);
+    for (int i = 0; i < 14; i++)
+        longEnd['A' + i] = uint8_t(i < 9 ? i + 1 : i + 2);  // A=1 ... I=9, J=11 ... N=15
+    longEnd[256] = 10;
+    longEnd['O'] = 15;
     struct Case {
+        const char *what;
+        const std::vector<uint8_t> &lit;
         unsigned bitsOfByteUsed;  // of the byte where the stored block's header ends
         int failureError;
-    } cases[] = {{0, 10}, {2, 0}, {4, 0}, {6, 10}};
+    } cases[] = {
+        {"short end", shortEnd, 0, 10}, {"short end", shortEnd, 2, 0}, {"short end", shortEnd, 4, 0},
+        {"short end", shortEnd, 6, 10}, {"long end", longEnd, 0, 10},   {"long end", longEnd, 3, 0},
+        {"long end", longEnd, 6, 0},    {"long end", longEnd, 7, 10},
+    };
     for (const Case &c : cases) {
+        std::vector<uint32_t> codes = CanonicalCodes(c.lit);
+        // Letters whose codes are 1 to 3 bits long pad to the wanted position.
+        std::vector<char> pads;
+        for (char letter : std::string("ABC"))
+            if (c.lit[uint8_t(letter)] && c.lit[uint8_t(letter)] <= 3)
+                pads.push_back(letter);
         BitWriter w;
-        DynamicHeader(w, false, lit, {1});
+        DynamicHeader(w, false, c.lit, {1});
         std::string expected;
-        // End code (2 bits) and stored header (3 bits) follow the literals.
-        while ((w.BitPosition() + 5) % 8 != c.bitsOfByteUsed) {
-            char letter = (w.BitPosition() + 5 + 2) % 2 == c.bitsOfByteUsed % 2 ? 'A' : 'B';
-            w.Code(codes[uint8_t(letter)], lit[uint8_t(letter)]);
+        unsigned tail = c.lit[256] + 3;
+        while ((w.BitPosition() + tail) % 8 != c.bitsOfByteUsed) {
+            unsigned missing = (c.bitsOfByteUsed + 8 - (w.BitPosition() + tail) % 8) % 8;
+            char letter = pads[0];
+            for (char p : pads)
+                if (c.lit[uint8_t(p)] == missing)
+                    letter = p;
+            w.Code(codes[uint8_t(letter)], c.lit[uint8_t(letter)]);
             expected += letter;
         }
-        w.Code(codes[256], lit[256]);
+        w.Code(codes[256], c.lit[256]);
         StoredBlock(w, true, "stored");
         std::string all = expected + "stored";
         TempFile f(GzipRaw(w.Finish(), all));
         Outcome o = Decompress(f.Path(), {1});
-        EXPECT_EQ(c.failureError ? expected : all, AsString(o.data)) << c.bitsOfByteUsed;
-        EXPECT_EQ(c.failureError, o.failureError) << c.bitsOfByteUsed;
+        EXPECT_EQ(c.failureError ? expected : all, AsString(o.data)) << c.what << " " << c.bitsOfByteUsed;
+        EXPECT_EQ(c.failureError, o.failureError) << c.what << " " << c.bitsOfByteUsed;
         if (!c.failureError) {
-            EXPECT_EQ(0, o.closeResult) << c.bitsOfByteUsed;
+            EXPECT_EQ(0, o.closeResult) << c.what << " " << c.bitsOfByteUsed;
         }
     }
 }
