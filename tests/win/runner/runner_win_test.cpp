@@ -254,8 +254,10 @@ TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
         }
         return 0;
     }, finished, 0, nullptr);
+    DialogCloser closer;
     EXPECT_EQ(1, RunPgp("-kv", "p w,\"x", nullptr, 2));
     SetEvent(finished);
+    EXPECT_EQ(1u, closer.Count()) << "run type 2 with output shows the report";
     WaitForSingleObject(watchdog, INFINITE);
     CloseHandle(watchdog);
     CloseHandle(finished);
