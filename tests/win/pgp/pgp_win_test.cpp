@@ -36,7 +36,7 @@ protected:
         exe = buf;
         exe = exe.substr(0, exe.find_last_of('\\') + 1) + "pgp.exe";
         GetTempPathA(MAX_PATH, buf);
-        dir = std::string(buf) + "zoltpgp" + std::to_string(GetCurrentProcessId());
+        dir = std::string(buf) + "zoltpgp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
         CreateDirectoryA(dir.c_str(), nullptr);
         ring = dir + "\\keys";
         CreateDirectoryA(ring.c_str(), nullptr);
@@ -73,8 +73,8 @@ protected:
     // args are pasted into the cmd.exe line as a batch file would hold them.
     PgpRun Pgp(const std::string& args, const char* pgppass = nullptr) {
         SetEnvironmentVariableA("PGPPASS", pgppass);
-        std::string out = dir + "\\pgpout.txt";
-        DeleteFileA(out.c_str());
+        // A fresh output file per run: nothing left from an earlier run can be read back.
+        std::string out = dir + "\\pgpout" + std::to_string(++runs) + ".txt";
         PgpRun r;
         r.rc = Start("cmd.exe /s /c \"\"" + exe + "\" " + args + " > \"" + out + "\" 2>&1\"", nullptr);
         r.out = ReadAll(out);
@@ -84,6 +84,7 @@ protected:
     std::string KeyId(const std::string& who) {
         PgpRun r = Pgp("-kv " + who);
         size_t at = r.out.find("pub  1024/");
+        EXPECT_NE(at, std::string::npos) << r.rc << ": " << r.out;
         return at == std::string::npos ? "" : r.out.substr(at + 10, 8);
     }
 
@@ -96,10 +97,11 @@ protected:
     }
 
     std::string exe, dir, ring;
+    int runs = 0;
 };
 
 TEST_F(PgpUnderCmd, KeyCommandsWithDosLineEnds) {
-    MakeKeys();
+    ASSERT_NO_FATAL_FAILURE(MakeKeys());
     std::string alice = KeyId("alice"), bob = KeyId("bob");
     ASSERT_EQ(alice.size(), 8u);
 
@@ -141,7 +143,7 @@ TEST_F(PgpUnderCmd, KeyCommandsWithDosLineEnds) {
 }
 
 TEST_F(PgpUnderCmd, MessagesRoundTripThroughCmd) {
-    MakeKeys();
+    ASSERT_NO_FATAL_FAILURE(MakeKeys());
     std::string alice = KeyId("alice");
     const std::string letter = "Dear Bob,\r\n-- a dash line\r\nFrom Alice\r\n";
     WriteAll(dir + "\\letter.txt", letter);
