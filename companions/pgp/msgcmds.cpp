@@ -4,6 +4,11 @@
 #include "app.h"
 #include "armor.h"
 
+#ifdef _WIN32
+#include <conio.h>
+#include <io.h>
+#endif
+
 namespace pgp {
 
 namespace {
@@ -521,6 +526,17 @@ void ReportSignature(Context& c, DecryptState& st, const Signature& s, const uin
         UntrustedWarning(c, uid);
 }
 
+// Any key, not a whole line, on a console; a line otherwise.
+void WaitForKey(Context& c) {
+#ifdef _WIN32
+    if (c.in == stdin && _isatty(_fileno(stdin))) {
+        _getch();
+        return;
+    }
+#endif
+    if (c.in) fgetc(c.in);
+}
+
 void ShowEyesOnly(Context& c, const uint8_t* plain, size_t len) {
     Bytes text = FromCanonical(plain, len);
     Say(c, "\n\nPlaintext message follows...\n------------------------------\n");
@@ -529,7 +545,7 @@ void ShowEyesOnly(Context& c, const uint8_t* plain, size_t len) {
     fflush(stdout);
     Say(c, "\nDone...hit any key\r");
     fflush(c.msg);
-    if (c.in) fgetc(c.in);
+    WaitForKey(c);
     // Clear what was shown, as PGP does before it returns.
     Say(c, "\n\033[0;0H\033[J\r           \r");
 }

@@ -141,6 +141,9 @@ int RunPgp(const std::vector<std::string>& argv, Context& c) {
 #endif
     if (o.verbose > 0) Banner(c);
     if (!foundConfig) fprintf(stderr, "\007No configuration file found.\n");
+    // The C library may buffer stderr when it goes to a file: the banner must
+    // still come before everything else in a shared output file.
+    fflush(stderr);
 
     c.pubringPath = o.pubring.empty() ? JoinPath(path, "pubring.pgp") : o.pubring;
     c.secringPath = o.secring.empty() ? JoinPath(path, "secring.pgp") : o.secring;
