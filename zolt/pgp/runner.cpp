@@ -239,14 +239,15 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     HWND popup = ShowPopup(nullptr, "Processing", nullptr, width / 2, height / 2);
 
-    HWND frame = FindWindowA("MAVEQWFrame", nullptr);
-    if (frame) {
-        SetWindowPos(frame, nullptr, width, height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        ShowWindow(frame, SW_SHOW);
-    }
+    HWND frame = nullptr;
     HWND rememberedCapture = GetCapture();
 
     while (r.windowedProcess && WaitForSingleObject(r.windowedProcess, 0) == WAIT_TIMEOUT) {
+        // A program slow to start may show its frame only after the first pass.
+        if (!frame && (frame = FindWindowA("MAVEQWFrame", nullptr)) != nullptr) {
+            SetWindowPos(frame, nullptr, width, height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            ShowWindow(frame, SW_SHOW);
+        }
         HWND child = FindWindowedChild(frame);
         if (child) {
             BringToForeground(frame ? frame : child);
@@ -331,7 +332,6 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
     if (!ReadOutputFile(owner, output))
         return 0;
     OutputVerdict verdict = JudgeOutput(output, runType);
-    output.assign(output.size(), '\0');
     if (verdict.showReport)
         ShowReportWindow(owner);
     if (verdict.deleteFlagFile)
