@@ -25,6 +25,15 @@ inline uint64_t Load64(const uint8_t *p)
 
 inline uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
 
+// Tops the bit buffer up to at least 56 bits, eight bytes at a time; the bytes that do
+// not fit whole are loaded again next time.
+inline void Refill(uint64_t &bits, unsigned &count, const uint8_t *&in)
+{
+    bits |= Load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+}
+
 inline void Copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
 
 // A back-reference whose source lies inside the window before dst.
@@ -69,7 +78,7 @@ bool DecodeFast(InflateFields &s)
     const unsigned litBits = s.lit.lookupBits, distBits = s.dist.lookupBits;
     const uint64_t litMask = Mask(litBits), distMask = Mask(distBits);
     const uint8_t *in = s.inNext;
-    const uint8_t *const inLimit = s.inEnd - 8;
+    const uint8_t *const inLimit = s.inEnd - 16;  // two refills per round
     uint64_t bits = s.bitBuffer;
     unsigned count = s.bitCount;
     unsigned wp = s.writePos;
@@ -77,18 +86,20 @@ bool DecodeFast(InflateFields &s)
     int failure = 0;
     bool blockEnded = false;
 
+    // Adding bits above the buffered ones leaves an entry looked up from at least
+    // litBits buffered bits valid, so the next entry is fetched as early as possible:
+    // before a match is copied, and after each literal.
+    Refill(bits, count, in);
+    uint32_t e = litTable[bits & litMask];
     while (in <= inLimit && wp < WindowSize) {
-        bits |= Load64(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-
-        uint32_t e = litTable[bits & litMask];
+        Refill(bits, count, in);
         unsigned op = EntryOp(e);
         if (op == OpLiteral) {
             bits >>= EntryBits(e);
             count -= EntryBits(e);
             window[wp++] = uint8_t(EntryValue(e));
-            // Two more first-level literals fit in what is left (3 x 11 bits of 56).
+            // Two more first-level literals fit in what is left (3 x 11 bits of 56),
+            // and the next lookup still has 23.
             e = litTable[bits & litMask];
             if (EntryOp(e) == OpLiteral && wp < WindowSize) {
                 bits >>= EntryBits(e);
@@ -99,6 +110,7 @@ bool DecodeFast(InflateFields &s)
                     bits >>= EntryBits(e);
                     count -= EntryBits(e);
                     window[wp++] = uint8_t(EntryValue(e));
+                    e = litTable[bits & litMask];
                 }
             }
             continue;
@@ -120,6 +132,7 @@ bool DecodeFast(InflateFields &s)
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
                 window[wp++] = uint8_t(EntryValue(e));
+                e = litTable[bits & litMask];
                 continue;
             }
         }
@@ -161,6 +174,8 @@ bool DecodeFast(InflateFields &s)
             failure = 5;
             break;
         }
+        Refill(bits, count, in);
+        e = litTable[bits & litMask];
         if (length > WindowSize - wp) {
             // The window ends first: copy what fits and leave the rest pending.
             s.writePos = wp;

@@ -11,7 +11,7 @@
 // the final block counts as begun only once the caller's reads would have reached it
 // (see the library's close checks).
 //
-// Most of the time goes to DecodeFast (inffast.cpp), entered while at least 16 input
+// Most of the time goes to DecodeFast (inffast.cpp), entered while at least 32 input
 // bytes are left; everything else is done here one bit field at a time.
 //
 // Truncated input: bits past the end of the file read as ones, so that a table lookup
@@ -285,7 +285,7 @@ bool FastLoopAllowed(InflateFields &s)
         return false;
     if (size_t(s.inEnd - s.inNext) < 64)
         FillInput(s);
-    return size_t(s.inEnd - s.inNext) >= 16;
+    return size_t(s.inEnd - s.inNext) >= 32;  // the fast loop refills twice a round
 }
 
 bool DecodeCodes(InflateFields &s)
