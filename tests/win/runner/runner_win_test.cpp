@@ -15,6 +15,7 @@
 #include "pgp/armor.h"
 #include "pgp/runner.h"
 #include "pgp/runner_rules.h"
+#include "windows/report.h"
 #include "resource.h"
 
 namespace {
@@ -457,6 +458,28 @@ TEST_F(Runner, ArmorRepairFailuresLeaveTheBlockFileAlone)
     ASSERT_EQ(1u, closer.Count());
     EXPECT_EQ(work.File("gone\\temp.tmp"), closer.Seen()[0].caption);
     EXPECT_EQ(armor, driver::ReadFileBytes(block));
+}
+
+// A note signed by a key that is not on the ring: the report offers to fetch it.
+TEST_F(RunnerWithPgp, MissingSignatureKeyOffersScanAndRequest)
+{
+    std::string otherRing = work.File("other");
+    CreateDirectoryA(otherRing.c_str(), nullptr);
+    driver::WriteFileBytes(otherRing + "\\config.txt", "");
+    ASSERT_EQ(0u, RunPgpDirectly(work, otherRing, "bob pass", "+batchmode -kg 1024 -u \"Bob <bob@example.org>\""));
+    driver::WriteFileBytes(work.TempDir() + "\\note.txt", "Signed by Bob.\r\n");
+    ASSERT_EQ(0u, RunPgpDirectly(work, otherRing, "bob pass", "+bat +force -sta note.txt -u bob"));
+
+    DialogCloser closer;
+    EXPECT_EQ(1, RunPgp(" note.asc", "-", nullptr, 13)) << driver::ReadFileBytes(g_runner.outputFilePath);
+    std::vector<SeenDialog> seen = closer.Seen();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("Something unusual happened", seen[0].caption);
+    EXPECT_TRUE(seen[0].scanShown);
+    EXPECT_TRUE(seen[0].requestShown);
+    ASSERT_EQ(8u, g_report.ExpectedKeyId.size());
+    EXPECT_NE(std::string::npos, seen[0].field.find(" Key matching expected Key ID " + g_report.ExpectedKeyId))
+        << seen[0].field;
 }
 
 }  // namespace
