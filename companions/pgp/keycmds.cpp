@@ -671,6 +671,7 @@ int KeySign(Context& c) {
     int signerIdx = FindByKeyId(blocks, signer.pub.KeyId());
     int signerTrust = signerIdx >= 0 && blocks[signerIdx].KeyTrust() >= 0 ? blocks[signerIdx].KeyTrust() & 7 : 7;
     uint8_t trust = static_cast<uint8_t>(0x40 | signerTrust | (signerTrust == 7 ? 0x80 : 0));
+    if (!c.o.legalKludge) s.version = 2;
     k.packets.insert(k.packets.begin() + endAt, {MakeRingPacket(kTagSignature, SignatureBody(s), 1), TrustPacket(trust)});
     UpdateValidity(blocks);
     if (!SaveRing(ring, blocks)) {
@@ -754,7 +755,7 @@ int KeyGenerate(Context& c) {
         return Fail(c, kExitKeygen);
     }
     PublicKey pub;
-    pub.version = 3;
+    pub.version = c.o.legalKludge ? 3 : 2;
     pub.created = static_cast<uint32_t>(time(nullptr));
     pub.n = sk.n;
     pub.e = sk.e;
@@ -779,6 +780,7 @@ int KeyGenerate(Context& c) {
             Say(c, "\007Keygen error. \n");
             return Fail(c, kExitKeygen);
         }
+        if (!c.o.legalKludge) s.version = 2;
         pb.packets.push_back(MakeRingPacket(kTagSignature, SignatureBody(s), 1));
         pb.packets.push_back(TrustPacket(0xC7));
     }

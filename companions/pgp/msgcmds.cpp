@@ -191,6 +191,8 @@ int SignData(Context& c, const Bytes& data, int sigClass, Bytes& sigPacket) {
         return Fail(c, kExitSignature);
     }
     Say(c, "\n");
+    // The version byte is outside the signed digest: +legal_kludge=off writes 2.
+    if (!c.o.legalKludge) s.version = 2;
     sigPacket = MakePacket(kTagSignature, SignatureBody(s), 1);
     return 0;
 }
@@ -421,6 +423,7 @@ int EncryptCommand(Context& c) {
                 Bytes all;
                 for (const auto& k : keys) {
                     Bytes pke = PkePacket(k, session);
+                    if (!o.legalKludge) pke[pke[0] == 0x84 ? 2 : 3] = 2;
                     all.insert(all.end(), pke.begin(), pke.end());
                 }
                 Bytes sealed = MakePacket(kTagConventional, CfbSeal(session, payload), 2);

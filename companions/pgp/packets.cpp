@@ -322,10 +322,12 @@ bool MakeSignature(const RsaSecret& sk, const Bytes& keyId, int sigClass, uint32
 SigCheck VerifySignature(const PublicKey& key, const Signature& s, const Bytes& digest) {
     if ((s.version != 2 && s.version != 3) || s.pkAlgorithm != 1 || s.hashAlgorithm != 1)
         return SigCheck::Unsupported;
-    if (BitCount(s.value) > key.Bits()) return SigCheck::Corrupt;
-    Bytes block = RsaPublicOp(key.n, key.e, s.value);
+    // A modulus too small for the padded digest (a hostile key may even carry
+    // zero) never reaches the arithmetic.
     Bytes want = Pkcs1Type1(digest, ModLen(key.n));
-    if (want.empty() || block.size() != want.size()) return SigCheck::Corrupt;
+    if (want.empty() || key.Bits() < 256 || BitCount(s.value) > key.Bits()) return SigCheck::Corrupt;
+    Bytes block = RsaPublicOp(key.n, key.e, s.value);
+    if (block.size() != want.size()) return SigCheck::Corrupt;
     size_t prefix = want.size() - 16;
     if (memcmp(block.data(), want.data(), prefix) != 0) return SigCheck::Corrupt;
     if (block[prefix] != s.check[0] || block[prefix + 1] != s.check[1]) return SigCheck::Corrupt;

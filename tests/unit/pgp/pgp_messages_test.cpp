@@ -67,6 +67,7 @@ TEST(PgpMessages, EveryKindOfMessageReadsBack) {
         {"armor only", {"-a", "in.bin"}, "in.bin.asc", "\nTransport armor file: in.bin.asc\n", false, {}},
         {"conventional", {"-ca", "-z", "secret words", "in.bin"}, "in.bin.asc", "\nTransport armor file: in.bin.asc\n", false, {"-zsecret words"}},
         {"encrypt and sign", {"-es", "in.bin", "bob", "-u", "alice"}, "in.bin.pgp", "\nCiphertext file: in.bin.pgp\n", true, {}},
+        {"version 2 packets", {"+le=off", "-es", "in.bin", "bob", "-u", "alice"}, "in.bin.pgp", "\nCiphertext file: in.bin.pgp\n", true, {}},
     };
     for (const auto& c : cases) {
         WriteAll(s.Path("in.bin"), binary);
