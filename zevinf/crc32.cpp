@@ -97,7 +97,14 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(uint32_t reg, const ui
     return uint32_t(_mm_extract_epi32(x1, 1));
 }
 
-const bool canFold = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+// Static initialisers may run before the compiler runtime's own processor probe.
+bool ProcessorCanFold()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}
+
+const bool canFold = ProcessorCanFold();
 #endif
 
 }  // namespace
