@@ -28,7 +28,10 @@ void (*g_flagWaitHook)(bool begins) = nullptr;
 
 // How long an idle wait sleeps before it looks at its condition again: short enough
 // that the end of a run is seen at once, long enough that waiting costs no CPU.
+// While the runner watches the flag file's folder, a change there wakes the wait
+// at once, and the slice is only the fallback for a file system that reports none.
 static const DWORD IdleSliceMs = 5;
+static const DWORD WatchedSliceMs = 15;
 
 static std::string EnvironmentValue(const char *name)
 {
@@ -63,7 +66,12 @@ int PumpOneMessage()
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         // Windows 3.1 let other programs run inside the peek; here the wait has to
         // yield itself, or it would burn a whole core while PGP works.
-        MsgWaitForMultipleObjectsEx(0, nullptr, IdleSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        HANDLE watch = g_runner.folderWatch;
+        DWORD woke = MsgWaitForMultipleObjectsEx(watch ? 1 : 0, watch ? &watch : nullptr,
+                                                 watch ? WatchedSliceMs : IdleSliceMs, QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        if (watch && woke == WAIT_OBJECT_0)
+            FindNextChangeNotification(watch);
         return 1;
     }
     if (msg.message == WM_CANCELWAIT)
@@ -97,6 +105,13 @@ static std::string BridgePath()
     GetModuleFileNameA(nullptr, module, sizeof module);
     DosPathParts parts = SplitDosPath(module);
     return parts.drive + parts.directory + "bridge.exe";
+}
+
+static void StopWatchingFolder()
+{
+    if (g_runner.folderWatch)
+        FindCloseChangeNotification(g_runner.folderWatch);
+    g_runner.folderWatch = nullptr;
 }
 
 // Writes p.bat, the flag file and the argument file, starts the interpreter and
@@ -158,7 +173,14 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         MessageBoxA(owner, masked.c_str(), caption, MB_OK);
         showMode = SW_SHOWNORMAL;
     }
+    // Watching starts before the batch can remove the flag file, so no removal is missed.
+    DosPathParts flagParts = SplitDosPath(r.flagFilePath);
+    std::string flagFolder = flagParts.drive + flagParts.directory;
+    HANDLE watch = FindFirstChangeNotificationA(flagFolder.empty() ? "." : flagFolder.c_str(), FALSE,
+                                                FILE_NOTIFY_CHANGE_FILE_NAME);
+    r.folderWatch = watch != INVALID_HANDLE_VALUE ? watch : nullptr;
     if (StartProgram(commandLine.c_str(), showMode) < 32) {
+        StopWatchingFolder();
         // The batch never runs, so nobody else would remove these.
         remove(r.flagFilePath.c_str());
         remove(r.argumentFilePath.c_str());
@@ -173,6 +195,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
             break;
         }
     }
+    StopWatchingFolder();
     if (g_flagWaitHook)
         g_flagWaitHook(false);
     return finished;

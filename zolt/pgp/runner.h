@@ -15,6 +15,7 @@ struct RunnerState {
     std::string argumentFilePath;
     std::string escapedPassphrase;
     HANDLE windowedProcess = nullptr;   // the MAVEQW program while it runs
+    HANDLE folderWatch = nullptr;       // changes in the flag file's folder, while waiting
 };
 extern RunnerState g_runner;
 
