@@ -1,8 +1,9 @@
-// The decoder's inner loop, after zlib's inffast.c and libdeflate: entered while at
-// least 8 input bytes are left, so that it never checks for input inside a symbol;
-// the window's end is checked once per literal and once per match. The bit buffer is refilled eight bytes at a time, which
-// leaves at least 56 bits: enough for a literal/length code, its extra bits, a distance
-// code and its extra bits (15 + 5 + 15 + 13).
+// The decoder's inner loop, after zlib's inffast.c and libdeflate: it runs while at
+// least 16 input bytes are left, so that it never checks for input inside a symbol;
+// the window's end is checked once per literal and once per match. The bit buffer is
+// refilled eight bytes at a time, which leaves at least 56 bits: enough for a
+// literal/length code, its extra bits, a distance code and its extra bits
+// (15 + 5 + 15 + 13).
 //
 // A byte-at-a-time reader with the nominal lookup sizes would hold more bits than we
 // do after a lookup; that matters for a following stored block only, and only at the

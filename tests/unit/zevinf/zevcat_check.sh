@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# zevcat gives what gzip -dc gives for every .gz file under /usr/share/doc, and what
-# unzip -p gives for the first entry of archives made by zip.
+# zevcat gives what gzip -dc gives for every .gz file under /usr/share/doc (and for a
+# few made here), and what unzip -p gives for the first entry of archives made by zip.
 set -u
 zevcat=$1
 work=$(mktemp -d)
@@ -10,6 +10,14 @@ failed=0
 # Compared in batches, to spare a start-up per file; a batch that differs is
 # compared file by file to name the culprit.
 find /usr/share/doc -name '*.gz' -type f -print0 | sort -z > "$work/list"
+# Machines without documentation still get gzip's own files of every level.
+mkdir "$work/made"
+for level in 1 3 6 9; do
+    find /usr/include -maxdepth 1 -name '*.h' -type f | sort | head -60 | xargs cat |
+        gzip -"$level" > "$work/made/headers-$level.gz"
+    head -c 200000 /dev/urandom | gzip -"$level" > "$work/made/random-$level.gz"
+done
+find "$work/made" -name '*.gz' -print0 | sort -z >> "$work/list"
 count=$(tr -cd '\0' < "$work/list" | wc -c)
 compare_one() {
     gzip -dc "$1" > "$work/expected" 2>/dev/null || return 0
@@ -18,18 +26,22 @@ compare_one() {
         failed=$((failed + 1))
     fi
 }
+compare_batch() {
+    [ $# -gt 0 ] || return 0
+    if ! cmp -s <(gzip -dc "$@" 2>/dev/null) <("$zevcat" "$@" 2>/dev/null); then
+        for f in "$@"; do compare_one "$f"; done
+    fi
+}
+batch=()
 while IFS= read -r -d '' line; do
     batch+=("$line")
     if [ ${#batch[@]} -ge 200 ]; then
-        if ! cmp -s <(gzip -dc "${batch[@]}" 2>/dev/null) <("$zevcat" "${batch[@]}" 2>/dev/null); then
-            for f in "${batch[@]}"; do compare_one "$f"; done
-        fi
+        compare_batch "${batch[@]}"
         batch=()
     fi
-done < <(cat "$work/list"; printf '%s\0' "")
-for f in "${batch[@]}"; do [ -n "$f" ] && compare_one "$f"; done
+done < "$work/list"
+compare_batch "${batch[@]}"
 echo "gzip: $count files compared"
-[ "$count" -gt 0 ] || { echo "no .gz files found under /usr/share/doc"; failed=1; }
 
 # Archives made by zip: deflated entries, an entry zip wrote to a pipe (with a data
 # descriptor), and a stored entry, which is refused.
