@@ -54,6 +54,21 @@ bool LooksPgp(const Bytes& d) {
            tag == kTagCompressed || tag == kTagConventional || tag == kTagLiteral;
 }
 
+// Whole packets from the first byte to the last: the test for input that is
+// already PGP data. The first byte alone would take a text that starts with,
+// say, a registered sign for a packet.
+bool IsPacketChain(const Bytes& d) {
+    if (!LooksPgp(d)) return false;
+    size_t pos = 0;
+    Packet p;
+    ReadResult r;
+    while ((r = ReadPacket(d, pos, p)) == ReadResult::Ok) {
+        if (p.end == pos) return false;
+        pos = p.end;
+    }
+    return r == ReadResult::End && pos == d.size();
+}
+
 // LF becomes CR LF; an existing CR LF stays as it is.
 Bytes Canonical(const Bytes& d) {
     Bytes out;
@@ -358,7 +373,7 @@ int EncryptCommand(Context& c) {
     }
     bool clearSign = o.sign && text && o.armor && !o.encrypt && !o.detach && !o.conventional && o.clearsig && !o.eyesOnly;
     bool rawPgp = false;
-    if (LooksPgp(data) && !o.filter && !clearSign) {
+    if (IsPacketChain(data) && !o.filter && !clearSign) {
         if (o.force) rawPgp = true;
         else if (!o.batch) {
             std::string q = "\n\007Input file '" + input + "' looks like it may have been created by PGP. " +

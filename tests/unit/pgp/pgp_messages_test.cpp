@@ -283,3 +283,19 @@ TEST(PgpMessages, ConfigRingsFilterModeAndPassPhraseDescriptor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PgpMessages, TextThatMerelyStartsLikeAPacketIsStillWrapped) {
+    Scratch s("ctb");
+    UseFixture(s);
+    // 0xAE is a literal packet's first byte, and also a registered sign.
+    const std::string text = "\xae registered, not a packet\n";
+    WriteAll(s.Path("r.txt"), text);
+    ASSERT_EQ(s.Pgp({"+bat", "+force", "-eat", "r.txt", "bob"}).rc, 0);
+    Result d = s.Pgp({"+bat", "+force", "r.txt.asc", "-o", "r.out"}, kBob);
+    EXPECT_EQ(d.rc, 1) << d.out;
+    EXPECT_EQ(ReadAll(s.Path("r.out")), text);
+}
+
+}  // namespace
