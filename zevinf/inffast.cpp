@@ -35,22 +35,31 @@ inline void Refill(uint64_t &bits, unsigned &count, const uint8_t *&in)
     count |= 56;
 }
 
-inline void Copy8(uint8_t *dst, const uint8_t *src) { std::memcpy(dst, src, 8); }
+// Copies whole words from src to dst and then one more word ending exactly at dst +
+// length. The distance is at least the word size, so every word read is final
+// already; the last word rewrites bytes with the values they have.
+template <unsigned Word>
+inline void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t *end = dst + length;
+    const uint8_t *srcEnd = src + length;
+    do {
+        std::memcpy(dst, src, Word);
+        dst += Word;
+        src += Word;
+    } while (end - dst > int(Word));
+    std::memcpy(end - Word, srcEnd - Word, Word);
+}
 
 // A back-reference whose source lies inside the window before dst.
 inline void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
 {
     const uint8_t *src = dst - distance;
     if (distance >= 8) {
-        if (length >= 8) {
-            uint8_t *end = dst + length;
-            do {
-                Copy8(dst, src);
-                dst += 8;
-                src += 8;
-            } while (end - dst > 8);
-            // The last word ends exactly at the match's end; its source bytes are final.
-            Copy8(end - 8, end - 8 - distance);
+        if (length >= 16 && distance >= 16) {
+            CopyWords<16>(dst, src, length);
+        } else if (length >= 8) {
+            CopyWords<8>(dst, src, length);
         } else if (length >= 4) {
             uint32_t a, b;
             std::memcpy(&a, src, 4);
