@@ -9,10 +9,12 @@ cd "$root"
 
 failed_builds=0
 for config in native windows; do
+    started=$SECONDS
     if ! "$root/scripts/build.sh" "$config" > "$root/build-$config.log" 2>&1; then
         echo "build of $config failed:"; tail -n 60 "$root/build-$config.log"
         failed_builds=$((failed_builds + 1))
     fi
+    echo "build $config: $((SECONDS - started)) s"
 done
 
 . "$root/scripts/wine-env.sh"
@@ -26,6 +28,7 @@ for config in native windows; do
     dir=$root/build/$config
     [ -f "$dir/CTestTestfile.cmake" ] || continue
     echo "== $config tests"
+    started=$SECONDS
     # GUI tests share one display and one focus: they run one at a time.
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'serial' > "$dir/ctest-parallel.log" 2>&1
     ctest --test-dir "$dir" --output-on-failure -L 'serial' > "$dir/ctest-serial.log" 2>&1
@@ -42,6 +45,7 @@ for config in native windows; do
             sed -n '/The following tests FAILED/,$p' "$log"
         fi
     done
+    echo "$config tests: $((SECONDS - started)) s"
 done
 failed=$((failed + failed_builds))
 echo "$passed passed, $failed failed"
