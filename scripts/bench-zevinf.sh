@@ -42,7 +42,7 @@ for name in text mixed; do
     done
 done
 
-echo "zevinf benchmark: output MB/s over $rounds rounds (1-byte reads: $(( rounds / 2 > 0 ? rounds / 2 : 1 )));"
+echo "zevinf benchmark: output MB/s over $rounds rounds (1-byte reads: $(( rounds / 2 > 3 ? rounds / 2 : 3 ))), decoders taking turns;"
 echo "inputs of 100 MB each: text = headers under /usr/include, mixed = binaries under"
 echo "/usr/lib/x86_64-linux-gnu and /usr/bin; gzipN = gzip -N, compressed size in brackets."
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"

@@ -135,6 +135,7 @@ struct InflateFields {
     bool readEnded = false;          // a read found the end of the data
     bool readFailed = false;         // a read met the decoder's failure
     bool windowLost = false;         // the window was freed in the middle of a file
+    bool serving = false;            // reads may be served straight from the window
 };
 
 extern InflateFields InflateState;

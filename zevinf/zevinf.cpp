@@ -276,6 +276,7 @@ unsigned int ZEVAPI ZEVGETORIGSIZE(const char *path)
 int ZEVAPI ZEVINFCLOSE(void)
 {
     InflateFields &s = InflateState;
+    s.serving = false;
     if (!s.fileOpen)
         return 0;
     int r = CloseChecks(s);
@@ -289,6 +290,7 @@ int ZEVAPI ZEVINFCLOSE(void)
 void ZEVAPI ZEVINFFREE(void)
 {
     InflateFields &s = InflateState;
+    s.serving = false;
     // The window and the buffered input go; the file cannot be read on from here.
     if (s.work && s.fileOpen)
         s.windowLost = true;
@@ -298,6 +300,19 @@ void ZEVAPI ZEVINFFREE(void)
 int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
 {
     InflateFields &s = InflateState;
+    // Small reads are mostly served from bytes the window holds already.
+    if (s.serving && count - 1 < s.writePos - s.deliveredPos && buffer) {
+        const uint8_t *from = s.work->window + s.deliveredPos;
+        if (count == 1)
+            *static_cast<uint8_t *>(buffer) = *from;
+        else
+            std::memcpy(buffer, from, count);
+        s.deliveredPos += count;
+        s.delivered += count;
+        s.handedOut += count;
+        return int(count);
+    }
+    s.serving = false;
     if (!s.work || !s.stream) {
         s.lastError = ZEV_UNINITIALIZED;
         return -1;
@@ -328,6 +343,7 @@ int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
         s.lastError = s.decodeError;
         return -1;
     }
+    s.serving = true;
     unsigned want = count > INT_MAX ? unsigned(INT_MAX) : count;
     uint8_t *out = static_cast<uint8_t *>(buffer);
     const uint8_t *window = s.work->window;
@@ -340,6 +356,7 @@ int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
                 break;
             }
             if (s.decodeError) {
+                s.serving = false;
                 s.readFailed = true;
                 s.lastError = s.decodeError;
                 return -1;
@@ -360,6 +377,7 @@ int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
 int ZEVAPI ZEVINFOPEN(const char *path, int container)
 {
     InflateFields &s = InflateState;
+    s.serving = false;
     FILE *f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) {
         s.lastError = ZEV_INTERNAL;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,22 +131,37 @@ struct Figures {
     double median, min, max;
 };
 
-template <typename F>
-Figures Measure(int rounds, size_t expected, F run)
+double Rate(size_t expected, const std::function<size_t()> &run)
 {
-    std::vector<double> rates;
-    for (int i = 0; i < rounds; i++) {
-        auto t0 = Clock::now();
-        size_t n = run();
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (n != expected) {
-            std::fprintf(stderr, "wrong size: %zu instead of %zu\n", n, expected);
-            std::exit(2);
-        }
-        rates.push_back(double(n) / 1e6 / s);
+    auto t0 = Clock::now();
+    size_t n = run();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (n != expected) {
+        std::fprintf(stderr, "wrong size: %zu instead of %zu\n", n, expected);
+        std::exit(2);
     }
+    return double(n) / 1e6 / s;
+}
+
+Figures Summarize(std::vector<double> rates)
+{
     std::sort(rates.begin(), rates.end());
     return {rates[rates.size() / 2], rates.front(), rates.back()};
+}
+
+// The decoders take turns round by round, so that a busy moment of the machine falls
+// on all of them alike.
+std::vector<Figures> MeasureTogether(int rounds, size_t expected,
+                                     const std::vector<std::function<size_t()>> &runs)
+{
+    std::vector<std::vector<double>> rates(runs.size());
+    for (int i = 0; i < rounds; i++)
+        for (size_t k = 0; k < runs.size(); k++)
+            rates[k].push_back(Rate(expected, runs[k]));
+    std::vector<Figures> figures;
+    for (auto &r : rates)
+        figures.push_back(Summarize(r));
+    return figures;
 }
 
 long PeakKb()
@@ -192,7 +208,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: zevinf_bench [--rounds N] label=file.gz ... | --memory file.gz\n");
         return 2;
     }
-    const int slowRounds = std::max(1, rounds / 2);
+    const int slowRounds = std::max(3, rounds / 2);
     std::printf("%-26s %-11s %-8s %9s %9s %9s %8s\n", "input", "decoder", "reads", "median", "min",
                 "max", "x zlib");
     for (auto &[label, path] : inputs) {
@@ -211,15 +227,16 @@ int main(int argc, char **argv)
         };
         for (int k = 0; k < 3; k++) {
             int r = pieces[k] == 1 ? slowRounds : rounds;
-            Figures z = Measure(r, size, [&] { return RunZlib(path, pieces[k]); });
-            zlibRate[k] = z.median;
-            row("zlib", pieceNames[k], z, zlibRate[k]);
-            Figures v = Measure(r, size, [&] { return RunZevinf(path, pieces[k]); });
-            row("zevinf", pieceNames[k], v, zlibRate[k]);
+            std::vector<Figures> f = MeasureTogether(
+                r, size, {[&] { return RunZlib(path, pieces[k]); }, [&] { return RunZevinf(path, pieces[k]); }});
+            zlibRate[k] = f[0].median;
+            row("zlib", pieceNames[k], f[0], zlibRate[k]);
+            row("zevinf", pieceNames[k], f[1], zlibRate[k]);
         }
-        row("libdeflate", "whole", Measure(rounds, size, [&] { return RunLibdeflate(gz, out); }),
-            zlibRate[0]);
-        row("igzip", "whole", Measure(rounds, size, [&] { return RunIgzip(gz, out); }), zlibRate[0]);
+        std::vector<Figures> f = MeasureTogether(
+            rounds, size, {[&] { return RunLibdeflate(gz, out); }, [&] { return RunIgzip(gz, out); }});
+        row("libdeflate", "whole", f[0], zlibRate[0]);
+        row("igzip", "whole", f[1], zlibRate[0]);
     }
     return 0;
 }
