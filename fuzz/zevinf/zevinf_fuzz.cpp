@@ -57,6 +57,8 @@ bool ZlibInflate(const uint8_t *data, size_t size, Bytes &out, size_t &used)
 const std::string &ScratchPath()
 {
     static const std::string path = "/tmp/zevinf-fuzz-" + std::to_string(getpid()) + ".bin";
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
