@@ -210,13 +210,16 @@ static HWND FindWindowedChild(HWND frame)
 }
 
 // Another program's window takes keys only while it is in the foreground; the
-// switch happens asynchronously, so wait for it (bounded).
-static void BringToForeground(HWND frame)
+// switch happens asynchronously, so wait for it (bounded). false: the wait was
+// cut short by a cancel or quit.
+static bool BringToForeground(HWND frame)
 {
     SetForegroundWindow(frame);
     DWORD start = GetTickCount();
     while (GetForegroundWindow() != frame && GetTickCount() - start < 1000)
-        PumpOneMessage();
+        if (!PumpOneMessage())
+            return false;
+    return true;
 }
 
 static std::string ClipboardText(HWND owner, bool &opened)
@@ -234,6 +237,9 @@ static std::string ClipboardText(HWND owner, bool &opened)
 
 // The windowed build is driven through its window: select all, copy, and look at
 // the clipboard once a second until PGP's closing "ENTER" prompt shows up there.
+// A program that never prints it would hold us for as long as it lives, out of the
+// user's sight; so a right-click cancel or a quit ends this wait like every other
+// (false), and the program goes on by itself, as the DOS box does.
 static bool RunWindowed(const std::string &argumentText, const std::string &passphrase, HWND owner)
 {
     RunnerState &r = g_runner;
@@ -265,7 +271,8 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
     HWND frame = nullptr;
     HWND rememberedCapture = GetCapture();
 
-    while (r.windowedProcess && WaitForSingleObject(r.windowedProcess, 0) == WAIT_TIMEOUT) {
+    bool cutShort = false;
+    while (!cutShort && r.windowedProcess && WaitForSingleObject(r.windowedProcess, 0) == WAIT_TIMEOUT) {
         // A program slow to start may show its frame only after the first pass.
         if (!frame && (frame = FindWindowA("MAVEQWFrame", nullptr)) != nullptr) {
             SetWindowPos(frame, nullptr, width, height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -273,15 +280,19 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         }
         HWND child = FindWindowedChild(frame);
         if (child) {
-            BringToForeground(frame ? frame : child);
+            cutShort = !BringToForeground(frame ? frame : child);
+            if (cutShort)
+                break;
             SetFocus(child);
             SendKeyString("%ES%EC%SR");
             if (rememberedCapture)
                 SetCapture(rememberedCapture);
         }
         DWORD start = GetTickCount();
-        while (GetTickCount() - start < 1000)
-            PumpOneMessage();
+        while (!cutShort && GetTickCount() - start < 1000)
+            cutShort = !PumpOneMessage();
+        if (cutShort)
+            break;
 
         bool opened = false;
         std::string text = ClipboardText(owner, opened);
@@ -303,7 +314,7 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         CloseHandle(r.windowedProcess);
         r.windowedProcess = nullptr;
     }
-    return true;
+    return !cutShort;
 }
 
 // Reads the output file whole; false after telling the user why not.

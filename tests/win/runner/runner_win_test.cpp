@@ -2,10 +2,18 @@
 // in PGP's place; bridge.exe and envrun.exe on their own.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/app.h"
 #include "core/settings.h"
@@ -230,38 +238,115 @@ TEST_F(Runner, EnvrunRestoresThePassphraseAndPassesTheStatusBack)
     }
 }
 
+// Ends (bounded) every MAVEQW.exe this test process started and the engine each
+// one started, so that none outlives the test holding its output pipe and keeping
+// ctest waiting.
+void EndWindowedPrograms()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<PROCESSENTRY32> all;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        all.push_back(entry);
+    CloseHandle(snapshot);
+
+    std::vector<DWORD> windowed, ending;
+    for (const PROCESSENTRY32 &e : all) {
+        std::string name = e.szExeFile;
+        name = name.substr(name.find_last_of("\\/") + 1);
+        if (e.th32ParentProcessID == GetCurrentProcessId() && _stricmp(name.c_str(), "MAVEQW.exe") == 0)
+            windowed.push_back(e.th32ProcessID);
+    }
+    for (const PROCESSENTRY32 &e : all)
+        for (DWORD parent : windowed)
+            if (e.th32ParentProcessID == parent)
+                ending.push_back(e.th32ProcessID);
+    ending.insert(ending.end(), windowed.begin(), windowed.end());
+    for (DWORD pid : ending) {
+        if (HANDLE program = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            TerminateProcess(program, 1);
+            WaitForSingleObject(program, kBoundMs);
+            CloseHandle(program);
+        }
+    }
+}
+
+// The runner waits for the windowed program as long as it lives. Should a run get
+// stuck, this cancels the wait the way a right-click does, after the bound and
+// again every so often until the run has returned, so the test fails instead of
+// hanging.
+class StuckRunCanceller {
+public:
+    StuckRunCanceller() : thread_(GetCurrentThreadId()), worker_([this] { Watch(); }) {}
+    ~StuckRunCanceller() { Stop(); }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+    bool Fired() const { return fired_; }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (changed_.wait_for(lock, std::chrono::milliseconds(kBoundMs), [this] { return done_; }))
+            return;
+        fired_ = true;
+        do
+            PostThreadMessageA(thread_, WM_CANCELWAIT, 0, 0);
+        while (!changed_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; }));
+    }
+
+    DWORD thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread worker_;
+};
+
+// The stand-in in PGP's place with probe.exe as its engine, the keystroke sender
+// bound; afterwards no stand-in is left running.
+struct WindowedPgp {
+    HMODULE sendkeys = LoadLibraryA((driver::ProgramFolder() + "\\sendkeys.dll").c_str());
+    WindowedPgp()
+    {
+        BindKeySender(sendkeys);
+        g_settings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
+        SetVariable("ZOLT_MAVE_ENGINE", driver::ProgramFolder() + "\\probe.exe");
+    }
+    ~WindowedPgp()
+    {
+        EndWindowedPrograms();
+        BindKeySender(nullptr);
+        if (sendkeys)
+            FreeLibrary(sendkeys);
+    }
+};
+
 // The windowed build: no batch, flag or argument file; the passphrase after -z;
 // the output collected from the program's window through the clipboard.
 TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
 {
-    HMODULE sendkeys = LoadLibraryA((driver::ProgramFolder() + "\\sendkeys.dll").c_str());
-    ASSERT_TRUE(sendkeys != nullptr);
-    BindKeySender(sendkeys);
-    g_settings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
-    SetVariable("ZOLT_MAVE_ENGINE", driver::ProgramFolder() + "\\probe.exe");
+    WindowedPgp windowed;
+    ASSERT_TRUE(windowed.sendkeys != nullptr);
     driver::WriteFileBytes(work.File("stdout.txt"), "Key ring listing\n");
 
-    // The runner waits for the program as long as it lives; a stuck run ends
-    // when the watchdog stops the program.
-    HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE watchdog = CreateThread(nullptr, 0, [](LPVOID event) -> DWORD {
-        if (WaitForSingleObject((HANDLE)event, kBoundMs) == WAIT_TIMEOUT) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(FindWindowA("MAVEQWFrame", nullptr), &pid);
-            if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-                TerminateProcess(p, 1);
-                CloseHandle(p);
-            }
-        }
-        return 0;
-    }, finished, 0, nullptr);
     DialogCloser closer;
+    StuckRunCanceller canceller;
     EXPECT_EQ(1, RunPgp("-kv", "p w,\"x", nullptr, 2));
-    SetEvent(finished);
+    canceller.Stop();
+    EXPECT_FALSE(canceller.Fired()) << "the run got stuck and was cancelled";
     EXPECT_EQ(1u, closer.Count()) << "run type 2 with output shows the report";
-    WaitForSingleObject(watchdog, INFINITE);
-    CloseHandle(watchdog);
-    CloseHandle(finished);
     std::string output = driver::ReadFileBytes(work.File("pgpout"));
     EXPECT_NE(std::string::npos, output.find("Key ring listing")) << output;
     EXPECT_NE(std::string::npos, output.find("ENTER")) << output;
@@ -270,8 +355,24 @@ TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
     EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
     EXPECT_FALSE(LeftInTemp("scr*"));
     EXPECT_TRUE(driver::WaitUntil([] { return FindWindowA("MAVEQWFrame", nullptr) == nullptr; }, kBoundMs));
-    BindKeySender(nullptr);
-    FreeLibrary(sendkeys);
+}
+
+// A windowed program that never prints its closing prompt: a right-click cancel
+// ends the wait with 0, takes the popup away and leaves the program to itself.
+TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatNeverFinishes)
+{
+    WindowedPgp windowed;
+    ASSERT_TRUE(windowed.sendkeys != nullptr);
+    SetVariable("ZOLT_PROBE_WAITFOR", work.File("release"));
+    DialogCloser closer;
+    PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
+    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, 2));
+    EXPECT_EQ(0u, closer.Count());
+    EXPECT_FALSE(driver::FileExists(work.File("pgpout")));
+    EXPECT_EQ(nullptr, FindWindowA("ZoltPopup", nullptr));
+    EXPECT_EQ(nullptr, g_runner.windowedProcess);
+    EXPECT_TRUE(driver::WaitUntil([] { return FindWindowA("MAVEQWFrame", nullptr) != nullptr; }, kBoundMs))
+        << "the program goes on by itself";
 }
 
 // The real chain: cmd.exe, bridge.exe and the pgp companion with a test ring.
