@@ -54,12 +54,29 @@ zolt_prepare_prefix() {
 }
 
 # A persistent server makes each Wine start cost milliseconds instead of seconds.
+# Wine ends its system processes (services.exe and the services it starts) once no
+# program of ours runs, and the next program to start them passes them its own
+# standard handles: a test's output pipe then stays open until they exit, and ctest
+# waits for it. A keeper program that lives for the whole session prevents that; it
+# waits on a pipe that is closed when the session stops.
+ZOLT_KEEPER_FD=
 zolt_start_wineserver() {
     wineserver -p </dev/null >/dev/null 2>&1
+    local fifo
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/zolt-keeper.XXXXXX")
+    if mkfifo "$fifo"; then
+        "$ZOLT_WINE" cmd /c pause <"$fifo" >/dev/null 2>&1 &
+        exec {ZOLT_KEEPER_FD}>"$fifo"
+        rm -f "$fifo"
+    fi
     "$ZOLT_WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 zolt_stop_wineserver() {
+    if [ -n "$ZOLT_KEEPER_FD" ]; then
+        exec {ZOLT_KEEPER_FD}>&-
+        ZOLT_KEEPER_FD=
+    fi
     wineserver -k </dev/null >/dev/null 2>&1
     wineserver -w </dev/null >/dev/null 2>&1 || true
 }
