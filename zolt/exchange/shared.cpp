@@ -10,6 +10,7 @@
 #include "core/app.h"
 #include "core/mainwnd.h"
 #include "exchange/keysender.h"
+#include "resource.h"
 
 void (*g_wipePassHook)(const char *path, int pass) = nullptr;
 
@@ -159,4 +160,30 @@ void ReturnToIdle(HWND mainWindow)
     GiveFocusToWindow(g_main.TargetWindow);
     DisarmKeySender();
     g_app.LastActivityTime = time(nullptr);
+}
+
+bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file) {
+        MessageBoxA(owner, strerror(errno), path.c_str(), MB_OK);
+        return false;
+    }
+    fseek(file, 0, SEEK_END);
+    long length = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    // The whole length: a 16-bit count would cut a long output short and lose its BEL.
+    HGLOBAL memory = length >= 0 ? GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)length + 1) : nullptr;
+    if (!memory) {
+        ShowStringMessage(nullptr, IDS_NOMEMORY, memoryCaption, MB_OK);
+        fclose(file);
+        return false;
+    }
+    char *bytes = (char *)GlobalLock(memory);
+    size_t got = fread(bytes, 1, (size_t)length, file);
+    fclose(file);
+    text.assign(bytes, got);
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+    return true;
 }

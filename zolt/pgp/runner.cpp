@@ -317,34 +317,6 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
     return !cutShort;
 }
 
-// Reads the output file whole; false after telling the user why not.
-static bool ReadOutputFile(HWND owner, std::string &text)
-{
-    const std::string &path = g_runner.outputFilePath;
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file) {
-        MessageBoxA(owner, strerror(errno), path.c_str(), MB_OK);
-        return false;
-    }
-    fseek(file, 0, SEEK_END);
-    long length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    // The whole file: a 16-bit count would lose the BEL of a long output.
-    HGLOBAL memory = length >= 0 ? GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)length + 1) : nullptr;
-    if (!memory) {
-        ShowStringMessage(nullptr, IDS_NOMEMORY, "Error display", MB_OK);
-        fclose(file);
-        return false;
-    }
-    char *bytes = (char *)GlobalLock(memory);
-    size_t got = fread(bytes, 1, (size_t)length, file);
-    fclose(file);
-    text.assign(bytes, got);
-    GlobalUnlock(memory);
-    GlobalFree(memory);
-    return true;
-}
-
 int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType)
 {
     if (OpenClipboard(owner)) {
@@ -363,7 +335,7 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
         return 1;
 
     std::string output;
-    if (!ReadOutputFile(owner, output))
+    if (!ReadWholeFile(owner, g_runner.outputFilePath, "Error display", output))
         return 0;
     OutputVerdict verdict = JudgeOutput(output, runType);
     if (verdict.showReport)

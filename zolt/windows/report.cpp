@@ -29,34 +29,6 @@ void ReadKeyServerValues()
     g_report.AutoDel = ReadSettingInt("KeyServ", "AutoDel", 0, g_settings.KeyServerPath);
 }
 
-// The whole output file; false (after saying why) when it cannot be had.
-bool ReadOutput(HWND window, std::string &output)
-{
-    std::string path = WorkFilePath("pgpout", "");
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file) {
-        MessageBoxA(window, strerror(errno), path.c_str(), MB_OK);
-        return false;
-    }
-    fseek(file, 0, SEEK_END);
-    long length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    // Its whole length: a 16-bit count would cut a long listing short.
-    HGLOBAL memory = length >= 0 ? GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)length + 1) : nullptr;
-    if (!memory) {
-        ShowStringMessage(nullptr, IDS_NOMEMORY, "Error Display", MB_OK);
-        fclose(file);
-        return false;
-    }
-    char *bytes = (char *)GlobalLock(memory);
-    size_t got = fread(bytes, 1, (size_t)length, file);
-    fclose(file);
-    output.assign(bytes, got);
-    GlobalUnlock(memory);
-    GlobalFree(memory);
-    return true;
-}
-
 void SetCourierFont(HWND field)
 {
     HDC dc = GetDC(field);
@@ -74,7 +46,7 @@ BOOL OnInitDialog(HWND window)
     ReadKeyServerValues();
 
     std::string output;
-    if (!ReadOutput(window, output)) {
+    if (!ReadWholeFile(window, WorkFilePath("pgpout", ""), "Error Display", output)) {
         EndDialog(window, 0);
         return TRUE;
     }
