@@ -60,7 +60,9 @@ protected:
         std::string line = cmdline;
         DWORD rc = 999;
         if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si, &pi)) {
-            WaitForSingleObject(pi.hProcess, 120000);
+            // A stuck interpreter fails the run instead of outliving the test.
+            if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
+                TerminateProcess(pi.hProcess, 998);
             GetExitCodeProcess(pi.hProcess, &rc);
             CloseHandle(pi.hProcess);
             CloseHandle(pi.hThread);
