@@ -19,10 +19,11 @@ static const DWORD WatchedSliceMs = 15;
 int PumpOneMessage()
 {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, IdleSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Nothing waiting: back at once. Sleeping belongs to the waiting loops, which
+    // know what they wait for (WaitWhile); a loop that pumps once per step of its
+    // own work, as the disk search does, must not pay for it.
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         return 1;
-    }
     if (msg.message == WM_CANCELWAIT)
         return 0;
     TranslateMessage(&msg);
