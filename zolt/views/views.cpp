@@ -12,7 +12,7 @@ struct Binding {
     BindingKind kind;
     int control;          // the edit or check box; the first radio button
     int last;             // the last radio button
-    char *text;           // edit: room + 1 bytes
+    std::string *text;    // edit
     int room;
     int *value;           // check box or radio index
     std::string allowed;  // edit: empty means anything
@@ -35,6 +35,7 @@ struct View {
     HINSTANCE instance;
     LPARAM purpose;
     bool modeless = false;
+    bool lastButtonWasOk = false;
     std::vector<Binding> bindings;
 };
 
@@ -79,7 +80,7 @@ static void LoadValues(HWND dialog, View *view)
         case BindingKind::Edit: {
             HWND edit = GetDlgItem(dialog, b.control);
             SendMessageA(edit, EM_LIMITTEXT, (WPARAM)b.room, 0);
-            SetWindowTextA(edit, b.text);
+            SetWindowTextA(edit, b.text->c_str());
             if (!b.allowed.empty())
                 SetWindowSubclass(edit, FilterEditProc, 1, (DWORD_PTR)&b.allowed);
             break;
@@ -99,8 +100,13 @@ static void SaveValues(HWND dialog, View *view)
     for (Binding &b : view->bindings) {
         switch (b.kind) {
         case BindingKind::Edit:
-            GetDlgItemTextA(dialog, b.control, b.text, b.room + 1);
+        {
+            HWND edit = GetDlgItem(dialog, b.control);
+            std::string text((size_t)GetWindowTextLengthA(edit) + 1, '\0');
+            text.resize((size_t)GetWindowTextA(edit, &text[0], (int)text.size()));
+            *b.text = text;
             break;
+        }
         case BindingKind::Check:
             *b.value = IsDlgButtonChecked(dialog, b.control) == BST_CHECKED;
             break;
@@ -124,7 +130,13 @@ static INT_PTR CALLBACK ViewProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     View *view = ViewOf(dialog);
     if (!view)
         return FALSE;
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED)
+    // The procedure may refuse OK (a mismatch, a missing file) and stay open, so
+    // the values move out only as the view closes, and only when the last button
+    // pressed was OK. Its controls are still there while the dialog hears of its
+    // own destruction.
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+        view->lastButtonWasOk = LOWORD(wParam) == IDOK;
+    if (message == WM_DESTROY && view->lastButtonWasOk)
         SaveValues(dialog, view);
     INT_PTR result = view->procedure(dialog, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
@@ -144,9 +156,9 @@ View *CreateView(HWND owner, int dialog, DLGPROC procedure, HINSTANCE instance, 
 
 void DestroyView(View *view) { delete view; }
 
-void BindEdit(View *view, int control, char *buffer, int room, const char *allowed)
+void BindEdit(View *view, int control, std::string *text, int room, const char *allowed)
 {
-    view->bindings.push_back({BindingKind::Edit, control, control, buffer, room, nullptr, allowed ? allowed : ""});
+    view->bindings.push_back({BindingKind::Edit, control, control, text, room, nullptr, allowed ? allowed : ""});
 }
 
 void BindCheck(View *view, int control, int *value)
