@@ -17,6 +17,7 @@
 #include "pgp/pgp.h"
 #include "resources/resource.h"
 #include "setup/setup.h"
+#include "views/views.h"
 #include "windows/output_windows.h"
 #include "zones/zones.h"
 
@@ -81,8 +82,11 @@ int RunMessageLoop()
 {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        // Keys meant for the toolbar or a modeless dialog become main-window commands too.
-        if (!TranslateAcceleratorA(g_app.mainWindow, g_app.accelerators, &msg)) {
+        // Keys meant for the toolbar or a modeless dialog become main-window commands
+        // too; what the accelerators leave goes to the modeless views' own keys.
+        if (TranslateAcceleratorA(g_app.mainWindow, g_app.accelerators, &msg))
+            continue;
+        if (!OfferToModelessViews(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "resources/resource.h"
+#include "views/views.h"
 
 // How long an idle wait sleeps before it looks at its condition again: short enough
 // that the end of a run is seen at once, long enough that waiting costs no CPU.
@@ -26,11 +27,14 @@ int PumpOneMessage()
         return 1;
     if (msg.message == WM_CANCELWAIT)
         return 0;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
     if (msg.message == WM_QUIT) {
         PostQuitMessage(0);
         return 0;
+    }
+    // No accelerators here: a wait must not start a second operation.
+    if (!OfferToModelessViews(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,10 @@ const char kPopupClass[] = "ZoltPopup";
 // The view a dialog is being created for: the messages that come before
 // WM_INITDIALOG (WM_SETFONT) find it here.
 View *g_viewInCreation = nullptr;
+
+// The open modeless views (docked ones too): the message loops offer them each
+// message, so that Tab, Enter, Esc and the mnemonics work in them.
+std::vector<HWND> g_modelessViews;
 
 }  // namespace
 
@@ -141,8 +146,11 @@ static INT_PTR CALLBACK ViewProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     INT_PTR result = view->procedure(dialog, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         RemovePropA(dialog, kViewProperty);
-        if (view->modeless)
+        if (view->modeless) {
+            g_modelessViews.erase(std::remove(g_modelessViews.begin(), g_modelessViews.end(), dialog),
+                                  g_modelessViews.end());
             delete view;
+        }
     }
     return result;
 }
@@ -192,6 +200,8 @@ static HWND CreateModeless(View *view, HWND owner)
     g_viewInCreation = outer;
     if (!dialog)
         delete view;  // WM_NCDESTROY never came
+    else
+        g_modelessViews.push_back(dialog);
     return dialog;
 }
 
@@ -201,6 +211,16 @@ HWND RunViewModeless(View *view)
     if (dialog)
         ShowWindow(dialog, SW_SHOW);
     return dialog;
+}
+
+bool OfferToModelessViews(MSG *msg)
+{
+    // A copy: the message may close a view and so change the list.
+    std::vector<HWND> views = g_modelessViews;
+    for (HWND view : views)
+        if (IsWindow(view) && IsDialogMessageA(view, msg))
+            return true;
+    return false;
 }
 
 void LoadViewValues(HWND dialog)

@@ -34,6 +34,11 @@ INT_PTR RunViewModal(View *view);
 // Shows the view modeless: its window, or nullptr. The view goes with its window.
 HWND RunViewModeless(View *view);
 
+// Offers a message to the open modeless and docked views for their keyboard
+// handling (Tab, Enter, Esc, mnemonics): true when one of them took it. Every
+// message loop calls it before translating and dispatching.
+bool OfferToModelessViews(MSG *msg);
+
 // Moves the bound values by hand (the view's own dialog window).
 void LoadViewValues(HWND dialog);
 void SaveViewValues(HWND dialog);

@@ -4,6 +4,8 @@
 #include "core/core.h"
 #include "harness.h"
 #include "resources/resource.h"
+#include "testdialogs.h"
+#include "views/views.h"
 
 using WaitTest = MainWindowTest;
 
@@ -35,4 +37,22 @@ TEST_F(WaitTest, MessagesPostedDuringAWaitAreDispatched)
     PostMessageA(window, WM_COMMAND, IDM_ENCRYPT, 0);
     EXPECT_EQ(WaitEnd::Done, WaitWhile([] { return g_main.OperationMode != ModeEncrypt; }, 5000));
     SetStatus(window, IDS_IDLE);
+}
+
+TEST_F(WaitTest, ModelessViewsGetTheirKeysDuringAWait)
+{
+    View *view = CreateView(window, IDD_TEST_FIELDS, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; },
+                      g_app.instance);
+    ASSERT_EQ(OpenModelessDialogView(view), 1);
+    HWND dialog = FindWindowA("#32770", "Fields");
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = GetDlgItem(dialog, IDC_TEST_EDIT);
+    SetActiveWindow(dialog);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    PostMessageA(edit, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(edit, WM_KEYUP, VK_TAB, 0);
+    WaitWhile([edit] { return GetFocus() == edit; }, 2000);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_TEST_CHECK));
+    DestroyWindow(dialog);
 }
