@@ -168,17 +168,6 @@ TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
     EXPECT_TRUE(LeftInTemp("scr*"));
 }
 
-TEST_F(Runner, FolderWithOperatorsNeitherBreaksTheRunNorStartsAnything)
-{
-    std::string odd = work.File("Tom & Jerry");
-    CreateDirectoryA(odd.c_str(), nullptr);
-    SetVariable("TEMP", odd + "\\");
-    EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0));
-    EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record());
-    EXPECT_FALSE(driver::FileExists(odd + "\\flagfile"));
-    EXPECT_TRUE(driver::FileExists(odd + "\\pgpout"));
-}
-
 // bridge.exe alone: the joined tail, the restored passphrase, PGP's exit code, and
 // an argument file that no longer holds its text once read.
 TEST_F(Runner, BridgeRunsPgpWithTheJoinedTailAndReturnsItsCode)
@@ -334,6 +323,59 @@ struct WindowedPgp {
 
 // The windowed build: no batch, flag or argument file; the passphrase after -z;
 // the output collected from the program's window through the clipboard.
+TEST_F(Runner, OddTempFoldersNeitherBreakTheRunNorStartAnything)
+{
+    // "%NAME%" is a legal folder name, and the interpreter expands it on its own
+    // command line.
+    SetVariable("ZOLT_ODD", "expanded");
+    for (const char *name : {"Tom & Jerry", "a%ZOLT_ODD%b"}) {
+        std::string odd = work.File(name);
+        CreateDirectoryA(odd.c_str(), nullptr);
+        SetVariable("TEMP", odd + "\\");
+        remove(work.File("record.txt").c_str());
+        StuckRunCanceller canceller;
+        EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0)) << name;
+        canceller.Stop();
+        EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record()) << name;
+        EXPECT_FALSE(driver::FileExists(odd + "\\flagfile")) << name;
+        EXPECT_TRUE(driver::FileExists(odd + "\\pgpout")) << name;
+    }
+}
+
+TEST_F(Runner, AnInterpreterThatEndsWithoutRunningTheBatchIsAFailedRun)
+{
+    // probe.exe as the interpreter ends at once and runs nothing.
+    SetVariable("COMSPEC", driver::ProgramFolder() + "\\probe.exe");
+    StuckRunCanceller canceller;
+    DialogCloser closer;
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    canceller.Stop();
+    EXPECT_FALSE(canceller.Fired());
+    ASSERT_EQ(1u, closer.Count());
+    EXPECT_NE(std::string::npos, closer.Seen()[0].field.find("batch file")) << closer.Seen()[0].field;
+    EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    EXPECT_FALSE(LeftInTemp("scr*"));
+}
+
+TEST_F(Runner, ABridgeOrPgpThatCannotStartIsAFailureTheUserIsToldAbout)
+{
+    const struct {
+        bool bridgeMissing;
+        const char *told;
+    } cases[] = {{true, "bridge.exe"}, {false, "cannot start"}};
+    for (const auto &c : cases) {
+        g_bridgeProgram = c.bridgeMissing ? work.File("no-bridge.exe") : "";
+        if (!c.bridgeMissing)
+            g_pgpSettings.ExecPath = work.File("no-pgp.exe");
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.told;
+        ASSERT_EQ(1u, closer.Count()) << c.told;
+        EXPECT_NE(std::string::npos, closer.Seen()[0].field.find(c.told)) << closer.Seen()[0].field;
+        EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    }
+    g_bridgeProgram.clear();
+}
+
 TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
 {
     WindowedPgp windowed;
