@@ -212,9 +212,11 @@ TEST_F(Runner, EnvrunRestoresThePassphraseAndPassesTheStatusBack)
     env.Set("ZOLT_PROBE_EXIT", "5");
     EXPECT_EQ(8u, RunEnvrun("", env, work.Path()));
 
-    std::string odd = work.File("Tom & Jerry");
+    env.Set("ZOLT_ODD", "expanded");
+    std::string odd = work.File("Tom & Jerry"), named = work.File("a%ZOLT_ODD%b");
     CreateDirectoryA(odd.c_str(), nullptr);
-    for (std::string dir : {work.Path(), odd}) {
+    CreateDirectoryA(named.c_str(), nullptr);
+    for (std::string dir : {work.Path(), odd, named}) {
         std::string batch = dir + "\\zone.bat";
         driver::WriteFileBytes(batch, "@\"" + driver::ProgramFolder() + "\\probe.exe\" zone\r\n");
         for (std::string pass : {std::string("a b,c;d~}\x7f{"), std::string("\" & echo x> pwned & \""), std::string()}) {
