@@ -418,6 +418,20 @@ TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatNeverFinishes)
         << "the program goes on by itself";
 }
 
+// A windowed program slow to start: the cancel is heard at once, not only once the
+// program is ready for input.
+TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatIsSlowToStart)
+{
+    WindowedPgp windowed;
+    SetVariable("ZOLT_MAVE_HOLD", work.File("go"));
+    PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
+    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, 2));
+    EXPECT_FALSE(driver::FileExists(work.File("go.ready"))) << "the wait ignored the cancel until the program started";
+    EXPECT_EQ(nullptr, g_runner.windowedProcess);
+    driver::WriteFileBytes(work.File("go"), "");
+    SetVariable("ZOLT_MAVE_HOLD", "");
+}
+
 // The real chain: cmd.exe, bridge.exe and the pgp companion with a test ring.
 class RunnerWithPgp : public Runner {
 protected:
