@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/startup_rules.h"
 
 TEST(CommandLine, SwitchesAreComparedExactly)
@@ -43,6 +45,8 @@ TEST(Settings, DecimalConversionKeepsNegativesAndIgnoresJunk)
     EXPECT_EQ(120, DecimalValue("120px"));
     EXPECT_EQ(0, DecimalValue("left"));
     EXPECT_EQ(0, DecimalValue(""));
+    EXPECT_EQ(INT_MIN, DecimalValue("-99999999999"));
+    EXPECT_EQ(INT_MAX, DecimalValue(" 99999999999"));
 }
 
 TEST(Settings, PathsFollowTheEnvironmentAndTheModule)
