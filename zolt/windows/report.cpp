@@ -16,7 +16,9 @@ const char *const DefaultKeyServerAddress = "pgp-public-keys@keys.example.net";
 
 namespace {
 
-HFONT g_reportFont = nullptr;
+// Each window keeps its own font: a report opened from within another (Scan runs
+// PGP, whose report opens on top) must neither take nor free the outer one's.
+const char kFontProperty[] = "zolt.reportfont";
 
 void ReadKeyServerValues()
 {
@@ -31,9 +33,10 @@ void SetCourierFont(HWND field)
     HDC dc = GetDC(field);
     int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
     ReleaseDC(field, dc);
-    g_reportFont = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
-    SendMessageA(field, WM_SETFONT, (WPARAM)g_reportFont, FALSE);
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
+    SetPropA(GetParent(field), kFontProperty, font);
+    SendMessageA(field, WM_SETFONT, (WPARAM)font, FALSE);
 }
 
 BOOL OnInitDialog(HWND window)
@@ -88,9 +91,9 @@ INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
         OnCommand(window, LOWORD(wParam));
         return TRUE;
     case WM_DESTROY:
-        if (g_reportFont) {
-            DeleteObject(g_reportFont);
-            g_reportFont = nullptr;
+        if (HFONT font = (HFONT)RemovePropA(window, kFontProperty)) {
+            SendDlgItemMessageA(window, IDC_REPORT_TEXT, WM_SETFONT, 0, FALSE);
+            DeleteObject(font);
         }
         return FALSE;
     }
