@@ -1,5 +1,7 @@
 #include "windows/output_windows.h"
 
+#include <windowsx.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +41,7 @@ void SetCourierFont(HWND field)
     SendMessageA(field, WM_SETFONT, (WPARAM)font, FALSE);
 }
 
-BOOL OnInitDialog(HWND window)
+BOOL OnInitDialog(HWND window, HWND, LPARAM)
 {
     CentreOnScreen(window);
     g_report.ExpectedKeyId.clear();
@@ -64,7 +66,7 @@ BOOL OnInitDialog(HWND window)
     return FALSE;
 }
 
-void OnCommand(HWND window, int id)
+void OnCommand(HWND window, int id, HWND, UINT)
 {
     switch (id) {
     case IDOK:
@@ -80,22 +82,22 @@ void OnCommand(HWND window, int id)
     }
 }
 
+void OnDestroy(HWND window)
+{
+    if (HFONT font = (HFONT)RemovePropA(window, kFontProperty)) {
+        SendDlgItemMessageA(window, IDC_REPORT_TEXT, WM_SETFONT, 0, FALSE);
+        DeleteObject(font);
+    }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog(window);
-    case WM_COMMAND:
-        OnCommand(window, LOWORD(wParam));
-        return TRUE;
-    case WM_DESTROY:
-        if (HFONT font = (HFONT)RemovePropA(window, kFontProperty)) {
-            SendDlgItemMessageA(window, IDC_REPORT_TEXT, WM_SETFONT, 0, FALSE);
-            DeleteObject(font);
-        }
-        return FALSE;
+        HANDLE_MSG(window, WM_INITDIALOG, OnInitDialog);
+        HANDLE_MSG(window, WM_COMMAND, OnCommand);
+        HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     }
     return FALSE;
 }
