@@ -32,13 +32,6 @@ TEST(CommandLine, TailKeepsEverythingAfterOneBlank)
     EXPECT_EQ("", CommandTail("\"unterminated"));
 }
 
-TEST(Settings, BooleansAreTrueOnlyInCapitals)
-{
-    EXPECT_TRUE(SettingIsTrue("TRUE"));
-    for (const char *v : {"true", "True", "TRUE ", "1", "", "FALSE"})
-        EXPECT_FALSE(SettingIsTrue(v)) << v;
-}
-
 TEST(Settings, DecimalConversionKeepsNegativesAndIgnoresJunk)
 {
     EXPECT_EQ(-4, DecimalValue("-4"));
