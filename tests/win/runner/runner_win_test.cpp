@@ -378,6 +378,56 @@ TEST_F(Runner, ABridgeOrPgpThatCannotStartIsAFailureTheUserIsToldAbout)
     g_bridgeProgram.clear();
 }
 
+TEST_F(Runner, WorkFilesThatCannotBeMadeOrAnInterpreterThatCannotStartEndTheRun)
+{
+    const struct {
+        const char *what;
+        std::string temp, comspec, caption, text;
+    } cases[] = {
+        {"no folder for the batch", work.File("missing\\temp"), "", work.File("missing\\p.bat"), ""},
+        {"no folder for the argument file", work.File("gone"), "", "", "Couldn't open bridge control file"},
+        {"no interpreter", work.TempDir(), work.File("nosuch.exe"), "WinExec failed rc:", "nosuch.exe"},
+    };
+    for (const auto &c : cases) {
+        SetVariable("TEMP", c.temp);
+        if (!c.comspec.empty())
+            SetVariable("COMSPEC", c.comspec);
+        StuckRunCanceller canceller;
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.what;
+        canceller.Stop();
+        EXPECT_FALSE(canceller.Fired()) << c.what;
+        ASSERT_EQ(1u, closer.Count()) << c.what;
+        SeenDialog box = closer.Seen()[0];
+        EXPECT_EQ(0u, box.caption.find(c.caption)) << c.what << ": " << box.caption;
+        EXPECT_NE(std::string::npos, box.field.find(c.text)) << c.what << ": " << box.field;
+        EXPECT_FALSE(driver::FileExists(work.File("record.txt"))) << c.what << ": nothing ran";
+        if (!c.comspec.empty()) {
+            EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+            EXPECT_FALSE(LeftInTemp("scr*"));
+        }
+    }
+}
+
+// Debug mode shows the command line first, with the passphrase masked.
+TEST_F(Runner, DebugModeShowsTheCommandLineWithoutThePassphrase)
+{
+    g_app.DebugMode = true;
+    StuckRunCanceller canceller;
+    DialogCloser closer;
+    RunPgp(" -kv", "secret words", nullptr, 0);
+    canceller.Stop();
+    g_app.DebugMode = false;
+    ASSERT_GE(closer.Count(), 1u);
+    SeenDialog box = closer.Seen()[0];
+    EXPECT_EQ(0u, box.caption.find("DEBUG MODE - Length ")) << box.caption;
+    EXPECT_EQ(std::string::npos, box.field.find("secret")) << box.field;
+    EXPECT_EQ(std::string::npos, box.field.find(EscapePassphrase("secret words"))) << box.field;
+    EXPECT_NE(std::string::npos, box.field.find("\"" + std::string(EscapePassphrase("secret words").size(), '*') + "\""))
+        << box.field;
+    driver::WaitUntil([&] { return !driver::FileExists(work.File("flagfile")); }, kBoundMs);
+}
+
 TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
 {
     WindowedPgp windowed;
