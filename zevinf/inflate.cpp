@@ -344,6 +344,16 @@ int NextByte(InflateFields &s)
     return *s.inNext++;
 }
 
+int64_t InputOffset(InflateFields &s)
+{
+#ifdef _WIN32
+    int64_t at = _ftelli64(s.stream);
+#else
+    int64_t at = ftello(s.stream);
+#endif
+    return at < 0 ? -1 : at - (s.inEnd - s.inNext);
+}
+
 void ResetInput(InflateFields &s)
 {
     s.inNext = s.inEnd = s.work->input + InputKeep;

@@ -95,7 +95,8 @@ struct InflateFields {
     uint16_t headerFlags = 0;
     uint16_t method = 0;
     uint32_t expectedCrc = 0;
-    uint32_t expectedSize = 0;
+    uint64_t expectedSize = 0;      // in full for Zip64 entries, else modulo 2^32
+    bool zip64 = false;             // a Zip64 extra field: 8-byte sizes in the descriptor
     uint32_t delivered = 0;         // modulo 2^32, as the trailer records it
     uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes
     WorkArea *work = nullptr;
@@ -136,12 +137,14 @@ struct InflateFields {
     bool readFailed = false;         // a read met the decoder's failure
     bool windowLost = false;         // the window was freed in the middle of a file
     bool serving = false;            // reads may be served straight from the window
+    int64_t dataEnd = -1;            // file offset after the last closed file's data and trailer
 };
 
 extern InflateFields InflateState;
 
 // Input.
 int NextByte(InflateFields &s);      // -1 at the end of the file
+int64_t InputOffset(InflateFields &s);  // file offset of the next unread byte
 void ResetInput(InflateFields &s);
 // Gives whole bytes the bit buffer holds back to the input and empties it.
 void ReturnBufferedBytes(InflateFields &s);

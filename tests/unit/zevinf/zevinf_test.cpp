@@ -223,8 +223,20 @@ TEST(ZevinfHeader, PkzipEntries)
     describedBare.descriptorSignature = false;
     ZipEntry encrypted = DeflatedEntry(first);
     encrypted.flags = 0x01;
-    ZipEntry utf8Name = DeflatedEntry(first);
+    ZipEntry utf8Name = DeflatedEntry(first, "\xC3\xBC.txt");
     utf8Name.flags = 0x800;
+    ZipEntry patched = DeflatedEntry(first), strong = DeflatedEntry(first);
+    patched.flags = 0x20;
+    strong.flags = 0x40;
+    ZipEntry zip64 = DeflatedEntry(first);
+    zip64.zip64 = true;
+    ZipEntry zip64Described = zip64;
+    zip64Described.descriptor = true;
+    ZipEntry zip64DescribedBare = zip64Described;
+    zip64DescribedBare.descriptorSignature = false;
+    // Sizes 4 GiB apart agree modulo 2^32: only a check in full tells them apart.
+    ZipEntry zip64Larger = zip64, zip64DescribedLarger = zip64Described;
+    zip64Larger.sizeSkew = zip64DescribedLarger.sizeSkew = uint64_t(1) << 32;
     ZipEntry longName = DeflatedEntry(first);
     longName.name = std::string(65535 - 29, 'n');
     ZipEntry badCrc = DeflatedEntry(first);
@@ -242,7 +254,15 @@ TEST(ZevinfHeader, PkzipEntries)
         {"data descriptor without signature", Zip({describedBare}), 0, 0, 0, 0},
         {"nothing after the entry", Zip({DeflatedEntry(first)}, false), 0, 0, 5, 5},
         {"encrypted", Zip({encrypted}), 3, 3, -1, 0},
-        {"flag bit 11", Zip({utf8Name}), 3, 3, -1, 0},
+        {"UTF-8 name (flag bit 11)", Zip({utf8Name}), 0, 0, 0, 0},
+        {"patched data", Zip({patched}), 3, 3, -1, 0},
+        {"strong encryption", Zip({strong}), 3, 3, -1, 0},
+        {"Zip64 sizes in the extra field", Zip({zip64}), 0, 0, 0, 0},
+        {"Zip64 descriptor with signature", Zip({zip64Described}), 0, 0, 0, 0},
+        {"Zip64 descriptor without signature", Zip({zip64DescribedBare}), 0, 0, 0, 0},
+        {"Zip64 descriptor, then another entry", Zip({zip64Described, DeflatedEntry(second)}), 0, 0, 6, 6},
+        {"Zip64 extra field records 4 GiB more", Zip({zip64Larger}), 0, 0, -1, 7},
+        {"Zip64 descriptor records 4 GiB more", Zip({zip64DescribedLarger}), 0, 0, -1, 7},
         {"name and extra past 65535", Zip({longName}), 4, 4, -1, 0},
         {"recorded CRC differs", Zip({badCrc}), 0, 0, -1, 8},
     };
@@ -404,6 +424,50 @@ TEST(ZevinfClose, OrigSize)
     EXPECT_EQ(0x04030201u, ZEVGETORIGSIZE(four.Path()));
     EXPECT_EQ(0u, ZEVGETORIGSIZE("no such file here.gz"));
     EXPECT_EQ(0u, ZEVGETORIGSIZE(nullptr));
+}
+
+TEST(ZevinfClose, DataEnd)
+{
+    Bytes data = TextData(30000, 10);
+    Bytes member = GzipOf(data), twoMembers = member, withTail = member;
+    Bytes more = GzipOf(TextData(700, 11));
+    twoMembers.insert(twoMembers.end(), more.begin(), more.end());
+    withTail.insert(withTail.end(), 5, 0);
+    ZipEntry described = DeflatedEntry(data);
+    described.descriptor = true;
+    ZipEntry zip64 = described;
+    zip64.zip64 = true;
+    Bytes zipped = Zip({described}), zipped64 = Zip({zip64});
+    // Right after the descriptor the central directory begins; the end record says where.
+    auto entryEnd = [](const Bytes &zip) {
+        uint32_t start;
+        std::memcpy(&start, zip.data() + zip.size() - 6, 4);
+        return (long long)start;
+    };
+
+    struct Case {
+        const char *what;
+        Bytes file;
+        bool readAll;
+        long long end;
+    } cases[] = {
+        {"one member", member, true, (long long)member.size()},
+        {"two members: the end of the first", twoMembers, true, (long long)member.size()},
+        {"zeros after the member", withTail, true, (long long)member.size()},
+        {"PKZIP entry with descriptor", zipped, true, entryEnd(zipped)},
+        {"Zip64 entry with descriptor", zipped64, true, entryEnd(zipped64)},
+        {"closed before any read", member, false, -1},
+    };
+    for (const Case &c : cases) {
+        TempFile f(c.file);
+        ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0)) << c.what;
+        Bytes out(data.size() + 1);
+        if (c.readAll) {
+            EXPECT_EQ(int(data.size()), ZEVINFREAD(out.data(), unsigned(out.size()))) << c.what;
+        }
+        ZEVINFCLOSE();
+        EXPECT_EQ(c.end, ZEVINFDATAEND()) << c.what;
+    }
 }
 
 // --- the decoder --------------------------------------------------------------------
