@@ -13,25 +13,33 @@
 // exactly.
 #include "inflate.h"
 
+// Everything the loop calls is inlined, so that the BMI2 build covers all of it.
+#if defined(__GNUC__)
+#define ZEVINF_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZEVINF_ALWAYS_INLINE inline
+#endif
+
 namespace zevinf {
 
 namespace {
 
-inline uint64_t Load64(const uint8_t *p)
+ZEVINF_ALWAYS_INLINE uint64_t Load64(const uint8_t *p)
 {
     uint64_t v;
     std::memcpy(&v, p, 8);  // little-endian hosts
     return v;
 }
 
-inline uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
+ZEVINF_ALWAYS_INLINE uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
 
 // Tops the bit buffer up to at least 56 bits, eight bytes at a time; the bytes that do
 // not fit whole are loaded again next time.
-inline void Refill(uint64_t &bits, unsigned &count, const uint8_t *&in)
+// Only the low byte of count is meaningful (see DropEntry); it stays below 64.
+ZEVINF_ALWAYS_INLINE void Refill(uint64_t &bits, uint64_t &count, const uint8_t *&in)
 {
-    bits |= Load64(in) << count;
-    in += (63 - count) >> 3;
+    bits |= Load64(in) << (count & 63);
+    in += 7 - ((count >> 3) & 7);
     count |= 56;
 }
 
@@ -39,7 +47,7 @@ inline void Refill(uint64_t &bits, unsigned &count, const uint8_t *&in)
 // length. The distance is at least the word size, so every word read is final
 // already; the last word rewrites bytes with the values they have.
 template <unsigned Word>
-inline void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
+ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
 {
     uint8_t *end = dst + length;
     const uint8_t *srcEnd = src + length;
@@ -51,8 +59,23 @@ inline void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
     std::memcpy(end - Word, srcEnd - Word, Word);
 }
 
+// A back-reference of at most 32 bytes from at least 16 bytes back, with 32 bytes of
+// window after it: copies 32 bytes whatever the length, then puts back the bytes past
+// the end, which still hold the output of 32 KiB ago that later matches may read. No
+// branch depends on the length.
+ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t after[32], a[16], b[16];
+    std::memcpy(after, dst + length, 32);
+    std::memcpy(a, src, 16);
+    std::memcpy(dst, a, 16);
+    std::memcpy(b, src + 16, 16);  // may read what the first store wrote
+    std::memcpy(dst + 16, b, 16);
+    std::memcpy(dst + length, after, 32);
+}
+
 // A back-reference whose source lies inside the window before dst.
-inline void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
+ZEVINF_ALWAYS_INLINE void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
 {
     const uint8_t *src = dst - distance;
     if (distance >= 8) {
@@ -78,19 +101,33 @@ inline void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
     }
 }
 
-}  // namespace
+// The loop itself, inlined into a plain build and, where the processor has BMI2, a
+// build whose variable shifts and masks are single instructions.
 
-bool DecodeFast(InflateFields &s)
+// The low byte of an entry is the number of bits to drop; the count of buffered bits
+// lives in the low byte of `count` too, so the whole entry can be subtracted from it.
+ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
+{
+    bits >>= (e & 63);
+    count -= e;
+}
+
+// The extra bits of a length or distance entry, from the bits as they were before it.
+ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
+{
+    return unsigned((before & Mask(e & 63)) >> EntryBits(e));
+}
+
+ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
 {
     uint8_t *const window = s.work->window;
     const uint32_t *const litTable = s.lit.entries;
     const uint32_t *const distTable = s.dist.entries;
-    const unsigned litBits = s.lit.lookupBits, distBits = s.dist.lookupBits;
-    const uint64_t litMask = Mask(litBits), distMask = Mask(distBits);
+    const uint64_t litMask = Mask(s.lit.lookupBits), distMask = Mask(s.dist.lookupBits);
     const uint8_t *in = s.inNext;
     const uint8_t *const inLimit = s.inEnd - 16;  // two refills per round
     uint64_t bits = s.bitBuffer;
-    unsigned count = s.bitCount;
+    uint64_t count = s.bitCount;
     unsigned wp = s.writePos;
     const uint64_t lapStart = s.produced - wp;  // output position of window byte 0
     int failure = 0;
@@ -103,82 +140,68 @@ bool DecodeFast(InflateFields &s)
     uint32_t e = litTable[bits & litMask];
     while (in <= inLimit && wp < WindowSize) {
         Refill(bits, count, in);
-        unsigned op = EntryOp(e);
-        if (op == OpLiteral) {
-            bits >>= EntryBits(e);
-            count -= EntryBits(e);
+        if (e & EntryLiteral) {
+            DropEntry(bits, count, e);
             window[wp++] = uint8_t(EntryValue(e));
             // Two more first-level literals fit in what is left (3 x 11 bits of 56),
             // and the next lookup still has 23.
             e = litTable[bits & litMask];
-            if (EntryOp(e) == OpLiteral && wp < WindowSize) {
-                bits >>= EntryBits(e);
-                count -= EntryBits(e);
+            if ((e & EntryLiteral) && wp < WindowSize) {
+                DropEntry(bits, count, e);
                 window[wp++] = uint8_t(EntryValue(e));
                 e = litTable[bits & litMask];
-                if (EntryOp(e) == OpLiteral && wp < WindowSize) {
-                    bits >>= EntryBits(e);
-                    count -= EntryBits(e);
+                if ((e & EntryLiteral) && wp < WindowSize) {
+                    DropEntry(bits, count, e);
                     window[wp++] = uint8_t(EntryValue(e));
                     e = litTable[bits & litMask];
                 }
             }
             continue;
         }
-        if (op > OpSubTable) {
-            if (op == OpInvalid) {
-                failure = 5;
-                break;
-            }
-            bits >>= litBits;
-            count -= litBits;
-            e = litTable[EntryValue(e) + (bits & Mask(op - OpSubTable))];
-            op = EntryOp(e);
-            if (op == OpInvalid) {
-                failure = 5;
-                break;
-            }
-            if (op == OpLiteral) {
+        if (e & EntryExceptional) {
+            if (!(e & (EntryBad | EntryEnd))) {
+                // A sub-table: its index follows the first-level bits.
+                unsigned index = EntryValue(e) + ExtraOf(bits, e);
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
-                window[wp++] = uint8_t(EntryValue(e));
-                e = litTable[bits & litMask];
-                continue;
+                e = litTable[index];
+                if (e & EntryLiteral) {
+                    DropEntry(bits, count, e);
+                    window[wp++] = uint8_t(EntryValue(e));
+                    e = litTable[bits & litMask];
+                    continue;
+                }
+            }
+            if (e & EntryBad) {
+                failure = 5;
+                break;
+            }
+            if (e & EntryEnd) {
+                DropEntry(bits, count, e);
+                blockEnded = true;
+                break;
             }
         }
-        if (op == OpEndOfBlock) {
-            bits >>= EntryBits(e);
-            count -= EntryBits(e);
-            blockEnded = true;
-            break;
-        }
-        bits >>= EntryBits(e);
-        count -= EntryBits(e);
-        unsigned length = EntryValue(e) + unsigned(bits & Mask(op));
-        bits >>= op;
-        count -= op;
+        uint64_t before = bits;
+        DropEntry(bits, count, e);
+        unsigned length = EntryValue(e) + ExtraOf(before, e);
 
         e = distTable[bits & distMask];
-        op = EntryOp(e);
-        if (op > OpSubTable) {
-            if (op == OpInvalid) {
-                failure = 5;
-                break;
+        if (e & EntryExceptional) {
+            if (!(e & EntryBad)) {
+                unsigned index = EntryValue(e) + ExtraOf(bits, e);
+                bits >>= EntryBits(e);
+                count -= EntryBits(e);
+                e = distTable[index];
             }
-            bits >>= distBits;
-            count -= distBits;
-            e = distTable[EntryValue(e) + (bits & Mask(op - OpSubTable))];
-            op = EntryOp(e);
-            if (op == OpInvalid) {
+            if (e & EntryBad) {
                 failure = 5;
                 break;
             }
         }
-        bits >>= EntryBits(e);
-        count -= EntryBits(e);
-        unsigned distance = EntryValue(e) + unsigned(bits & Mask(op));
-        bits >>= op;
-        count -= op;
+        before = bits;
+        DropEntry(bits, count, e);
+        unsigned distance = EntryValue(e) + ExtraOf(before, e);
 
         if (distance > wp && distance > lapStart + wp) {  // before this file's first byte
             failure = 5;
@@ -197,7 +220,10 @@ bool DecodeFast(InflateFields &s)
             break;
         }
         if (distance <= wp) {
-            CopyWithin(window + wp, length, distance);
+            if (length <= 32 && distance >= 16 && wp <= WindowSize - 64)
+                CopyShort(window + wp, window + wp - distance, length);
+            else
+                CopyWithin(window + wp, length, distance);
         } else {
             unsigned from = wp + WindowSize - distance;
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
@@ -209,7 +235,7 @@ bool DecodeFast(InflateFields &s)
 
     s.inNext = in;
     s.bitBuffer = bits;
-    s.bitCount = count;
+    s.bitCount = unsigned(count & 0xFF);
     s.produced = lapStart + wp;
     s.writePos = wp;
     if (failure)
@@ -221,6 +247,35 @@ bool DecodeFast(InflateFields &s)
         s.overreach = s.lit.nominalBits;
     }
     return true;
+}
+
+bool DecodeFastPlain(InflateFields &s)
+{
+    return DecodeFastLoop(s);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("bmi2"))) bool DecodeFastBmi2(InflateFields &s)
+{
+    return DecodeFastLoop(s);
+}
+
+bool (*ChooseDecodeFast())(InflateFields &)
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") ? DecodeFastBmi2 : DecodeFastPlain;
+}
+
+bool (*const decodeFast)(InflateFields &) = ChooseDecodeFast();
+#else
+bool (*const decodeFast)(InflateFields &) = DecodeFastPlain;
+#endif
+
+}  // namespace
+
+bool DecodeFast(InflateFields &s)
+{
+    return decodeFast(s);
 }
 
 }  // namespace zevinf

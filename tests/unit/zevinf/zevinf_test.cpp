@@ -702,6 +702,99 @@ TEST(ZevinfDecode, StoredBlockAfterHuffmanBlock)
     }
 }
 
+// Writes fixed-code literals and matches and keeps the output they stand for.
+struct FixedStream {
+    BitWriter w;
+    Bytes out;
+    void Literal(uint8_t c)
+    {
+        FixedSymbol(w, c);
+        out.push_back(c);
+    }
+    void Match(unsigned length, unsigned distance)
+    {
+        FixedMatch(w, length, distance);
+        for (unsigned i = 0; i < length; i++)
+            out.push_back(out[out.size() - distance]);
+    }
+    // Cheap output up to position `to`: long matches, then literals.
+    void FillTo(size_t to, std::mt19937 &rng)
+    {
+        while (out.size() + 258 + 3 <= to)
+            Match(258, 1 + rng() % 30000 % out.size());
+        while (out.size() < to)
+            Literal(uint8_t(rng()));
+    }
+};
+
+// Matches that end at and just before the window's end, from every kind of distance,
+// each followed by a match from 32 KiB back that reads the bytes just past it: a copy
+// that wrote past a match's end would show there.
+TEST(ZevinfDecode, MatchesNearTheWindowsEnd)
+{
+    std::mt19937 rng(5);
+    FixedStream f;
+    f.w.Bits(1, 1);
+    f.w.Bits(1, 2);
+    for (int i = 0; i < 300; i++)
+        f.Literal(uint8_t(rng()));
+    const unsigned distances[] = {1, 3, 8, 15, 16, 31, 32, 33, 4000, 32768};
+    const unsigned lengths[] = {3, 15, 16, 31, 32, 33, 258};
+    const unsigned fromTheEnd[] = {0, 1, 32, 33, 64, 65, 100};
+    unsigned combination = 0;
+    for (unsigned end : fromTheEnd)
+        for (unsigned length : lengths)
+            for (unsigned distance : distances) {
+                size_t lap = f.out.size() / 32768 + 1;
+                f.FillTo(std::max<size_t>(lap * 32768 - end - length, 32768), rng);
+                f.Match(length, distance);
+                f.Match(32, 32768 - combination++ % 33);
+            }
+    FixedSymbol(f.w, 256);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}, {31, 4096, 7}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
+// The end of the deflate data at every bit position: a final match right before the
+// end-of-block code, the trailer straight after; and cut off after the length code.
+TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
+{
+    std::mt19937 rng(6);
+    for (unsigned n = 0; n < 90; n++) {
+        FixedStream f;
+        f.w.Bits(1, 1);
+        f.w.Bits(1, 2);
+        f.Literal('a');
+        for (unsigned i = 0; i < n; i++)
+            f.Literal(uint8_t(rng() % 2 ? 'a' + rng() % 26 : 144 + rng() % 112));  // 8 or 9 bits
+        f.Match(3 + rng() % 256, 1 + rng() % f.out.size());
+        unsigned cutAt = f.w.BitPosition() / 8;
+        FixedSymbol(f.w, 256);
+        Bytes deflated = f.w.Finish();
+        ZipEntry entry;
+        entry.data = f.out;
+        entry.stored = deflated;
+        entry.descriptor = true;
+        TempFile gz(GzipRaw(deflated, AsString(f.out))), zip(Zip({entry}));
+        for (const TempFile *file : {&gz, &zip})
+            for (unsigned piece : {65536u, 1u}) {
+                Outcome o = Decompress(file->Path(), {piece});
+                EXPECT_EQ(0, o.readFailure) << n;
+                EXPECT_TRUE(o.data == f.out) << n;
+                EXPECT_EQ(0, o.closeResult) << n;
+            }
+        TempFile cut(Gzip(Bytes(deflated.begin(), deflated.begin() + cutAt), Crc32(f.out),
+                          uint32_t(f.out.size())));
+        Outcome o = Decompress(cut.Path(), Whole);
+        EXPECT_TRUE(o.readFailure == -1 || o.closeResult == -1) << n;
+    }
+}
+
 TEST(ZevinfDecode, StaleWindowOfAnEarlierFileIsNotReused)
 {
     Bytes data = TextData(40000, 10);
