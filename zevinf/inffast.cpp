@@ -59,18 +59,51 @@ ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned l
     std::memcpy(end - Word, srcEnd - Word, Word);
 }
 
-// A back-reference of at most 32 bytes from at least 16 bytes back, with 32 bytes of
-// window after it: copies 32 bytes whatever the length, then puts back the bytes past
+// A back-reference of at most 32 bytes from inside the window before dst, with 32 bytes
+// of window after it: copies 32 bytes whatever the length, then puts back the bytes past
 // the end, which still hold the output of 32 KiB ago that later matches may read. No
-// branch depends on the length.
-ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, const uint8_t *src, unsigned length)
+// branch depends on the length. Each piece is stored before a later piece may read it.
+ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, unsigned distance, unsigned length)
 {
-    uint8_t after[32], a[16], b[16];
+    const uint8_t *src = dst - distance;
+    uint8_t after[32];
     std::memcpy(after, dst + length, 32);
-    std::memcpy(a, src, 16);
-    std::memcpy(dst, a, 16);
-    std::memcpy(b, src + 16, 16);  // may read what the first store wrote
-    std::memcpy(dst + 16, b, 16);
+    if (distance >= 16) {
+        uint8_t a[16], b[16];
+        std::memcpy(a, src, 16);
+        std::memcpy(dst, a, 16);
+        std::memcpy(b, src + 16, 16);
+        std::memcpy(dst + 16, b, 16);
+    } else if (distance >= 8) {
+        for (unsigned i = 0; i < 32; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, src + i, 8);
+            std::memcpy(dst + i, &w, 8);
+        }
+    } else {
+        // Eight bytes one by one make the pattern; after that it repeats with a period
+        // of at least 4 bytes: the largest multiple of the distance up to 8.
+        static const uint8_t period[8] = {8, 8, 8, 6, 8, 5, 6, 7};
+        for (unsigned i = 0; i < 8; i++)
+            dst[i] = src[i];
+        unsigned back = period[distance];
+        for (unsigned i = 8; i < 32; i += 4) {
+            uint32_t w;
+            std::memcpy(&w, dst + i - back, 4);
+            std::memcpy(dst + i, &w, 4);
+        }
+    }
+    std::memcpy(dst + length, after, 32);
+}
+
+// The same from a source that lies after dst in the window (a match reaching into the
+// previous lap) or at least 32 bytes before it: nothing is stored before all is loaded.
+ZEVINF_ALWAYS_INLINE void CopyShortApart(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t after[32], a[32];
+    std::memcpy(after, dst + length, 32);
+    std::memcpy(a, src, 32);
+    std::memcpy(dst, a, 32);
     std::memcpy(dst + length, after, 32);
 }
 
@@ -112,6 +145,17 @@ ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
     count -= e;
 }
 
+// Writes the one or two literals of an entry, with room for two at wp. A single literal
+// writes the next byte back unchanged: it may still be read as the output of 32 KiB ago.
+ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
+{
+    unsigned pair = (e & EntryPair) ? 1 : 0;
+    uint8_t second = pair ? uint8_t(e >> 24) : window[wp + 1];
+    window[wp] = uint8_t(e >> 16);
+    window[wp + 1] = second;
+    wp += 1 + pair;
+}
+
 // The extra bits of a length or distance entry, from the bits as they were before it.
 ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
 {
@@ -138,21 +182,21 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     // before a match is copied, and after each literal.
     Refill(bits, count, in);
     uint32_t e = litTable[bits & litMask];
-    while (in <= inLimit && wp < WindowSize) {
+    while (in <= inLimit && wp < WindowSize - 1) {
         Refill(bits, count, in);
         if (e & EntryLiteral) {
             DropEntry(bits, count, e);
-            window[wp++] = uint8_t(EntryValue(e));
-            // Two more first-level literals fit in what is left (3 x 11 bits of 56),
-            // and the next lookup still has 23.
+            PutLiterals(window, wp, e);
+            // Two more first-level entries fit in what is left (3 x 11 bits of 56), and
+            // the next lookup still has 23.
             e = litTable[bits & litMask];
-            if ((e & EntryLiteral) && wp < WindowSize) {
+            if ((e & EntryLiteral) && wp < WindowSize - 1) {
                 DropEntry(bits, count, e);
-                window[wp++] = uint8_t(EntryValue(e));
+                PutLiterals(window, wp, e);
                 e = litTable[bits & litMask];
-                if ((e & EntryLiteral) && wp < WindowSize) {
+                if ((e & EntryLiteral) && wp < WindowSize - 1) {
                     DropEntry(bits, count, e);
-                    window[wp++] = uint8_t(EntryValue(e));
+                    PutLiterals(window, wp, e);
                     e = litTable[bits & litMask];
                 }
             }
@@ -219,11 +263,22 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
             wp = s.writePos;
             break;
         }
-        if (distance <= wp) {
-            if (length <= 32 && distance >= 16 && wp <= WindowSize - 64)
-                CopyShort(window + wp, window + wp - distance, length);
-            else
-                CopyWithin(window + wp, length, distance);
+        if (length <= 32 && wp <= WindowSize - 64) {
+            // Short matches without length branches: the common case.
+            if (distance <= wp) {
+                CopyShort(window + wp, distance, length);
+            } else {
+                unsigned from = wp + WindowSize - distance;
+                if (from <= WindowSize - 32) {
+                    CopyShortApart(window + wp, window + from, length);
+                } else {
+                    unsigned first = WindowSize - from < length ? WindowSize - from : length;
+                    std::memmove(window + wp, window + from, first);
+                    ForwardCopy(window + wp + first, window, length - first);
+                }
+            }
+        } else if (distance <= wp) {
+            CopyWithin(window + wp, length, distance);
         } else {
             unsigned from = wp + WindowSize - distance;
             unsigned first = WindowSize - from < length ? WindowSize - from : length;

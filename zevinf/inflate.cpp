@@ -279,7 +279,7 @@ namespace {
 
 bool FastLoopAllowed(InflateFields &s)
 {
-    if (s.matchLength)
+    if (s.matchLength || s.writePos > WindowSize - FastWindowRoom)
         return false;
     if (s.overreach > s.lit.nominalBits || s.dist.maxOverreach > s.lit.nominalBits)
         return false;

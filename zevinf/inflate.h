@@ -21,6 +21,9 @@ constexpr unsigned InputKeep = 16;
 //   bits 12-15  flags: literal; exceptional (sub-table, end of block or invalid); end of
 //               block; invalid
 //   bits 16-31  value: the literal, the base, or where the sub-table starts
+// A literal entry with the end-of-block flag holds two literals whose codes both fit in
+// the first-level bits: the low byte covers both codes, the length field and the value's
+// low byte the first alone, which is all the slow path takes.
 // so that one mask and one shift give a length or distance with its extra bits. The
 // slow path sees the classic operation codes through EntryOp.
 enum : unsigned {
@@ -34,6 +37,7 @@ enum : uint32_t {
     EntryExceptional = 0x2000,
     EntryEnd = 0x4000,
     EntryBad = 0x8000,
+    EntryPair = EntryEnd,  // with EntryLiteral
 };
 inline uint32_t MakeEntry(unsigned op, unsigned bits, unsigned value)
 {
@@ -89,6 +93,9 @@ constexpr unsigned DistCapacity = 512;
 constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 1024;
 constexpr unsigned FixedDistCapacity = 256;
+
+// The fast loop needs room for two literal bytes.
+constexpr unsigned FastWindowRoom = 2;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {
