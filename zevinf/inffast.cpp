@@ -96,8 +96,9 @@ ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, unsigned distance, unsigned le
     std::memcpy(dst + length, after, 32);
 }
 
-// The same from a source that lies after dst in the window (a match reaching into the
-// previous lap) or at least 32 bytes before it: nothing is stored before all is loaded.
+// The same from a source at least 32 bytes before dst, or after it in the window (a
+// match reaching into the previous lap, whose bytes are all still the old ones while
+// this copy runs): nothing is stored before all is loaded.
 ZEVINF_ALWAYS_INLINE void CopyShortApart(uint8_t *dst, const uint8_t *src, unsigned length)
 {
     uint8_t after[32], a[32];
@@ -169,7 +170,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     const uint32_t *const distTable = s.dist.entries;
     const uint64_t litMask = Mask(s.lit.lookupBits), distMask = Mask(s.dist.lookupBits);
     const uint8_t *in = s.inNext;
-    const uint8_t *const inLimit = s.inEnd - 16;  // two refills per round
+    const uint8_t *const inLimit = s.inEnd - 16;  // a refill reads 8 bytes
     uint64_t bits = s.bitBuffer;
     uint64_t count = s.bitCount;
     unsigned wp = s.writePos;
@@ -179,27 +180,28 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
 
     // Adding bits above the buffered ones leaves an entry looked up from at least
     // litBits buffered bits valid, so the next entry is fetched as early as possible:
-    // before a match is copied, and after each literal.
+    // before a match is copied, and after each literal. Every round ends with a
+    // refill, so a round starts with at least 56 bits.
     Refill(bits, count, in);
     uint32_t e = litTable[bits & litMask];
-    while (in <= inLimit && wp < WindowSize - 1) {
-        Refill(bits, count, in);
+    while (in <= inLimit && wp <= WindowSize - FastWindowRoom) {
         if (e & EntryLiteral) {
             DropEntry(bits, count, e);
             PutLiterals(window, wp, e);
             // Two more first-level entries fit in what is left (3 x 11 bits of 56), and
             // the next lookup still has 23.
             e = litTable[bits & litMask];
-            if ((e & EntryLiteral) && wp < WindowSize - 1) {
+            if (e & EntryLiteral) {
                 DropEntry(bits, count, e);
                 PutLiterals(window, wp, e);
                 e = litTable[bits & litMask];
-                if ((e & EntryLiteral) && wp < WindowSize - 1) {
+                if (e & EntryLiteral) {
                     DropEntry(bits, count, e);
                     PutLiterals(window, wp, e);
                     e = litTable[bits & litMask];
                 }
             }
+            Refill(bits, count, in);
             continue;
         }
         if (e & EntryExceptional) {
@@ -213,6 +215,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
                     DropEntry(bits, count, e);
                     window[wp++] = uint8_t(EntryValue(e));
                     e = litTable[bits & litMask];
+                    Refill(bits, count, in);
                     continue;
                 }
             }
@@ -247,7 +250,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
         DropEntry(bits, count, e);
         unsigned distance = EntryValue(e) + ExtraOf(before, e);
 
-        if (distance > wp && distance > lapStart + wp) {  // before this file's first byte
+        if (distance > lapStart + wp) {  // before this file's first byte
             failure = 5;
             break;
         }
@@ -264,18 +267,18 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
             break;
         }
         if (length <= 32 && wp <= WindowSize - 64) {
-            // Short matches without length branches: the common case.
-            if (distance <= wp) {
+            // Short matches without length branches: the common case. Whether the
+            // source lies before dst or in the previous lap matters only when it is
+            // close to dst or to the window's end.
+            unsigned from = (wp - distance) & (WindowSize - 1);
+            if (distance >= 32 && from <= WindowSize - 32) {
+                CopyShortApart(window + wp, window + from, length);
+            } else if (distance <= wp) {
                 CopyShort(window + wp, distance, length);
             } else {
-                unsigned from = wp + WindowSize - distance;
-                if (from <= WindowSize - 32) {
-                    CopyShortApart(window + wp, window + from, length);
-                } else {
-                    unsigned first = WindowSize - from < length ? WindowSize - from : length;
-                    std::memmove(window + wp, window + from, first);
-                    ForwardCopy(window + wp + first, window, length - first);
-                }
+                unsigned first = WindowSize - from < length ? WindowSize - from : length;
+                std::memmove(window + wp, window + from, first);
+                ForwardCopy(window + wp + first, window, length - first);
             }
         } else if (distance <= wp) {
             CopyWithin(window + wp, length, distance);

@@ -285,7 +285,7 @@ bool FastLoopAllowed(InflateFields &s)
         return false;
     if (size_t(s.inEnd - s.inNext) < 64)
         FillInput(s);
-    return size_t(s.inEnd - s.inNext) >= 32;  // the fast loop refills twice a round
+    return size_t(s.inEnd - s.inNext) >= 32;  // the fast loop stops 16 bytes before the end
 }
 
 bool DecodeCodes(InflateFields &s)

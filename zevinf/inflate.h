@@ -94,8 +94,8 @@ constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 1024;
 constexpr unsigned FixedDistCapacity = 256;
 
-// The fast loop needs room for two literal bytes.
-constexpr unsigned FastWindowRoom = 2;
+// The fast loop needs window room for three entries of two literals each.
+constexpr unsigned FastWindowRoom = 6;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {
