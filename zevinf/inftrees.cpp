@@ -25,14 +25,16 @@ const uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  
 
 namespace {
 
+// The low `length` bits of code in reverse order, without a loop: tables are built for
+// every block, and binary data comes in many small blocks.
 unsigned Reverse(unsigned code, unsigned length)
 {
-    unsigned r = 0;
-    while (length--) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
-    }
-    return r;
+    uint32_t x = code;
+    x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);
+    x = ((x & 0x3333) << 2) | ((x >> 2) & 0x3333);
+    x = ((x & 0x0F0F) << 4) | ((x >> 4) & 0x0F0F);
+    x = ((x & 0x00FF) << 8) | ((x >> 8) & 0x00FF);
+    return x >> (16 - length);
 }
 
 uint32_t SymbolEntry(unsigned symbol, unsigned bits, unsigned nonBase, const uint16_t *base,
