@@ -312,7 +312,8 @@ bool DecodeFastPlain(InflateFields &s)
     return DecodeFastLoop(s);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// ZEVINF_NO_BMI2 builds the plain loop alone, to test it on a processor with BMI2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZEVINF_NO_BMI2)
 __attribute__((target("bmi2"))) bool DecodeFastBmi2(InflateFields &s)
 {
     return DecodeFastLoop(s);
