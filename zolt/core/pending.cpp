@@ -20,12 +20,6 @@ void RunProgramEntry(int) {}
 void PointerMove(HWND, int, int) {}
 void PointerLeftRelease(HWND, int, int) {}
 void PointerRightRelease(HWND, int, int) {}
-bool OperationCancelled = false;
-void ClearCachedPassphrase() {}
-int AskPassphrase(HWND, int) { return 0; }
-int AskConvEncryptPassphrase(HWND) { return 0; }
-int AskConvDecryptPassphrase(HWND) { return 0; }
-int ShowKeyList(HWND, int) { return 0; }
 int ShowKeyManagement(HWND) { return 0; }
 int ShowKeyServerSettings(HWND) { return 0; }
 int ShowCertificationRequest(HWND) { return 0; }
