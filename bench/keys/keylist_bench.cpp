@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/settings.h"
+#include "core/core.h"
 #include "keys/keys.h"
-#include "pgp/runner.h"
+#include "pgp/pgp.h"
 #include "resource.h"
 #include "ringmaker.h"
 
@@ -145,7 +144,7 @@ int main(int argc, char **argv)
     _putenv_s("PGPPATH", ringFolder.c_str());
     g_app.instance = GetModuleHandleA(nullptr);
     g_settings.SettingsPath = folder + "\\zolt.ini";
-    g_settings.ExecPath = pgp;
+    g_pgpSettings.ExecPath = pgp;
     g_askLongCommandLine = [](HWND) { return IDYES; };
     std::string ring = ringFolder + "\\pubring.pgp";
 

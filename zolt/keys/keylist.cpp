@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
-#include "core/openers.h"
-#include "core/settings.h"
-#include "exchange/shared.h"
+#include "core/core.h"
+#include "exchange/exchange.h"
 #include "keys/keys.h"
 #include "passphrase/passphrase.h"
+#include "pgp/pgp.h"
 #include "resource.h"
 #include "views/views.h"
+#include "windows/output_windows.h"
 
 KeysState g_keys;
 
@@ -87,11 +86,12 @@ BOOL OnInitDialog(HWND dialog, HWND, LPARAM)
     HWND list = List(dialog);
     SendDlgItemMessageA(dialog, IDC_KEYLIST_SEARCH, EM_LIMITTEXT, EntryCompareRoom, 0);
     if (mode == SelectRecipients) {
-        if (!g_keys.ReplySenderAddress.empty())
-            SelectAll(list, EntriesOfReplySender(Entries(list), g_keys.ReplySenderAddress, g_keys.ReplySenderName));
+        if (!g_replySender.ReplySenderAddress.empty())
+            SelectAll(list, EntriesOfReplySender(Entries(list), g_replySender.ReplySenderAddress,
+                                                 g_replySender.ReplySenderName));
         ShowCount(dialog, false);
     } else if (mode == SelectDefaultRecipients) {
-        SelectAll(list, EntriesOfDistList(Entries(list), g_settings.DistList));
+        SelectAll(list, EntriesOfDistList(Entries(list), g_pgpSettings.DistList));
     }
     if (mode != SelectRecipients)
         ShowWindow(GetDlgItem(dialog, IDC_KEYLIST_COUNT), SW_HIDE);
@@ -157,7 +157,7 @@ void OnOk(HWND dialog)
         return;
     g_keys.SelectionText = selection;
     if (g_keys.KeyListMode == SelectDefaultRecipients)
-        g_settings.DistList = selection;
+        SetDistList(selection);
     EndDialog(dialog, 1);
 }
 
@@ -168,7 +168,7 @@ void OnCommand(HWND dialog, int id, HWND, UINT code)
         OnOk(dialog);
         break;
     case IDCANCEL:
-        OperationCancelled = true;
+        RaiseOperationCancelled();
         EndDialog(dialog, 0);
         break;
     case IDC_HELPBUTTON:

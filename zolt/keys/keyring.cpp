@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app.h"
-#include "core/settings.h"
+#include "core/core.h"
 #include "keys/keys.h"
-#include "pgp/runner.h"
+#include "pgp/pgp.h"
 #include "resource.h"
 #include "views/views.h"
 
@@ -26,7 +25,7 @@ std::string EnvironmentValue(const char *name)
 
 std::string PgpProgramPath()
 {
-    return g_settings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_settings.ExecPath;
+    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
 }
 
 bool ReadTextFileWhole(const std::string &path, std::string &text)
@@ -197,7 +196,7 @@ int FillPublicKeyList(HWND dialog)
     return 1;
 }
 
-int FillSecretKeyList(HWND dialog)
+int FillSecretKeyList(HWND dialog, std::string &defKey)
 {
     KeyRingLocation where = LocateKeyRing(SecretRing);
     FileFacts ring = FactsOf(where.ring);
@@ -217,7 +216,7 @@ int FillSecretKeyList(HWND dialog)
     }
     RingStamp now = StampOfRing(ring);
     if (stored.time != now.time || stored.size != now.size)
-        g_settings.DefKey.clear();
+        defKey.clear();
     StoreStamp("Sectime", "Secsize", now);
 
     HWND combo = GetDlgItem(dialog, IDC_PASS_KEYS);
@@ -226,7 +225,7 @@ int FillSecretKeyList(HWND dialog)
         SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)entry.c_str());
     // The combo box keeps the file's order, so an index into the entries is one
     // into the box.
-    int chosen = SignatureKeyToSelect(entries, g_settings.DefKey);
+    int chosen = SignatureKeyToSelect(entries, defKey);
     if (chosen >= 0)
         SendMessageA(combo, CB_SETCURSEL, (WPARAM)chosen, 0);
     return 1;

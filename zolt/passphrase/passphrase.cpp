@@ -8,16 +8,11 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
-#include "core/openers.h"
-#include "core/settings.h"
-#include "exchange/shared.h"
+#include "core/core.h"
+#include "exchange/exchange.h"
 #include "keys/keys.h"
 #include "resource.h"
 #include "views/views.h"
-
-bool OperationCancelled = false;
 
 namespace {
 
@@ -54,7 +49,7 @@ void Store(std::string &secret, const char *text, size_t length)
 
 bool AskPassOn()
 {
-    return g_settings.AskPass == "TRUE";
+    return g_passphraseSettings.AskPass == "TRUE";
 }
 
 bool PassphraseStored()
@@ -70,7 +65,7 @@ void GrayClearPassphraseCommand()
 
 void ApplyPasswordLook(HWND dialog, int control)
 {
-    SendDlgItemMessageA(dialog, control, EM_SETPASSWORDCHAR, g_settings.ShowPassword ? 0 : '*', 0);
+    SendDlgItemMessageA(dialog, control, EM_SETPASSWORDCHAR, g_passphraseSettings.ShowPassword ? 0 : '*', 0);
 }
 
 // Empties the dialog's passphrase fields, so their text does not outlive the
@@ -144,10 +139,10 @@ BOOL OnPassphraseInit(HWND dialog, HWND, LPARAM)
     SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     SetActiveWindow(dialog);
     ApplyPasswordLook(dialog, IDC_PASS_EDIT);
-    if (!FillSecretKeyList(dialog)) {
+    if (!FillSecretKeyList(dialog, g_passphraseSettings.DefKey)) {
         // Without a secret ring nothing can be signed or decrypted; the operation
         // is abandoned like a cancel, so it puts the user's text back.
-        OperationCancelled = true;
+        RaiseOperationCancelled();
         EndDialog(dialog, 0);
     }
     return FALSE;
@@ -163,7 +158,7 @@ void CopyChosenKey(HWND dialog)
     std::string entry((size_t)(length > 0 ? length : 0) + 1, '\0');
     SendMessageA(combo, CB_GETLBTEXT, (WPARAM)chosen, (LPARAM)&entry[0]);
     entry.resize(strlen(entry.c_str()));
-    g_settings.DefKey = entry;
+    g_passphraseSettings.DefKey = entry;
 }
 
 void OnPassphraseOk(HWND dialog)
@@ -212,7 +207,7 @@ void OnPassphraseCommand(HWND dialog, int id, HWND, UINT code)
         EndDialog(dialog, 0);
         break;
     case IDCANCEL:
-        OperationCancelled = true;
+        RaiseOperationCancelled();
         EmptyFields(dialog, {IDC_PASS_EDIT});
         EndDialog(dialog, 0);
         break;
@@ -239,7 +234,7 @@ BOOL OnConvInit(HWND dialog, HWND, LPARAM)
 
 void CancelConventional(HWND dialog)
 {
-    OperationCancelled = true;
+    RaiseOperationCancelled();
     EmptyFields(dialog, {IDC_CONV_PASS, IDC_CONV_CONFIRM});
     EndDialog(dialog, 0);
 }
@@ -362,10 +357,10 @@ INT_PTR CALLBACK FNCONVDECWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
 
 int AskPassphrase(HWND owner, int form)
 {
-    g_settings.DefKey = ReadSetting(g_app.ModuleName, "DefKey", "", 79);
+    g_passphraseSettings.DefKey = ReadSetting(g_app.ModuleName, "DefKey", "", 79);
     g_passphrase.form = form;
     int result = (int)OpenDialogView(CreateView(owner, IDD_PASSPHRASE, FNPASSPHRASEWNDPROC, g_app.instance, form));
-    WriteSetting(g_app.ModuleName, "DefKey", g_settings.DefKey.c_str());
+    WriteSetting(g_app.ModuleName, "DefKey", g_passphraseSettings.DefKey.c_str());
     UpdateClearPassphraseCommand();
     return result == 1 ? 1 : 0;
 }
@@ -373,7 +368,7 @@ int AskPassphrase(HWND owner, int form)
 void CheckPassphraseTimeout()
 {
     double idle = difftime(time(nullptr), g_app.LastActivityTime);
-    if (!PassphraseTimedOut(g_settings.PWTimeout, g_settings.PWTimeValue, idle))
+    if (!PassphraseTimedOut(g_passphraseSettings.PWTimeout, g_passphraseSettings.PWTimeValue, idle))
         return;
     ClearCachedPassphrase();
     GrayClearPassphraseCommand();

@@ -1,6 +1,7 @@
-// The passphrase: the user's key passphrase kept in memory for a while, the
-// conventional passphrase, the cancel flag, and their dialogs (400, 2100, 2200).
-// Neither passphrase is ever written to a file, a box or a log.
+// The passphrase as the other subsystems see it: the user's key passphrase kept
+// in memory for a while, the conventional passphrase, the cancel flag, their
+// dialogs (400, 2100, 2200), and the passphrase keys of section "zolt". Neither
+// passphrase is ever written to a file, a box or a log.
 #pragma once
 #include <windows.h>
 
@@ -8,16 +9,29 @@
 
 #include "passphrase/passphrase_rules.h"
 
+struct PassphraseSettings {
+    int PWTimeout = 0;
+    std::string PWTimeValue;
+    int ShowPassword = 0;
+    std::string DefKey;
+    std::string AskPass;
+};
+extern PassphraseSettings g_passphraseSettings;
+void ReadPassphraseTimeout();      // PWTimeout and PWTimeValue, early in the start-up
+void ReadPassphraseSettings();     // the rest, with the program's section
+
+// The cancel flag: set when the user cancels a passphrase or key dialog; an
+// operation clears it before it asks and tests it afterwards.
+extern bool OperationCancelled;
+void ClearOperationCancelled();
+void RaiseOperationCancelled();
+
 // Forms of the passphrase dialog.
 enum PassphraseForm {
     PassphraseOnly = 0,
     PassphraseKeyAndNoSig = 1,
     PassphraseAndKey = 2,
 };
-
-// Raised when the user cancels a passphrase or key dialog; operations lower it
-// before they ask and test it afterwards.
-extern bool OperationCancelled;
 
 // The cached passphrase (empty: none) and the conventional one, read-only.
 const std::string &CachedPassphrase();

@@ -1,18 +1,16 @@
-#include "pgp/runner.h"
+#include "pgp/pgp.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app.h"
-#include "core/settings.h"
-#include "exchange/keysender.h"
-#include "exchange/shared.h"
+#include "core/core.h"
+#include "exchange/exchange.h"
 #include "pgp/runner_rules.h"
 #include "resource.h"
 #include "views/views.h"
-#include "windows/report.h"
+#include "windows/output_windows.h"
 
 RunnerState g_runner;
 
@@ -26,13 +24,6 @@ static int AskLongCommandLine(HWND owner)
 int (*g_askLongCommandLine)(HWND owner) = AskLongCommandLine;
 void (*g_flagWaitHook)(bool begins) = nullptr;
 
-// How long an idle wait sleeps before it looks at its condition again: short enough
-// that the end of a run is seen at once, long enough that waiting costs no CPU.
-// While the runner watches the flag file's folder, a change there wakes the wait
-// at once, and the slice is only the fallback for a file system that reports none.
-static const DWORD IdleSliceMs = 5;
-static const DWORD WatchedSliceMs = 15;
-
 static std::string EnvironmentValue(const char *name)
 {
     const char *value = getenv(name);
@@ -41,48 +32,7 @@ static std::string EnvironmentValue(const char *name)
 
 static std::string PgpProgramPath()
 {
-    return g_settings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_settings.ExecPath;
-}
-
-std::string WorkFilePath(const char *name, const char *extension)
-{
-    return WorkFilePathFrom(EnvironmentValue("TEMP"), name, extension);
-}
-
-UINT StartProgram(const char *commandLine, int showMode)
-{
-    UINT result = WinExec(commandLine, (UINT)showMode);
-    if (result < 32) {
-        char caption[200];
-        snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", result, strerror(errno));
-        MessageBoxA(nullptr, commandLine, caption, MB_OK);
-    }
-    return result;
-}
-
-int PumpOneMessage()
-{
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // Windows 3.1 let other programs run inside the peek; here the wait has to
-        // yield itself, or it would burn a whole core while PGP works.
-        HANDLE watch = g_runner.folderWatch;
-        DWORD woke = MsgWaitForMultipleObjectsEx(watch ? 1 : 0, watch ? &watch : nullptr,
-                                                 watch ? WatchedSliceMs : IdleSliceMs, QS_ALLINPUT,
-                                                 MWMO_INPUTAVAILABLE);
-        if (watch && woke == WAIT_OBJECT_0)
-            FindNextChangeNotification(watch);
-        return 1;
-    }
-    if (msg.message == WM_CANCELWAIT)
-        return 0;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-    if (msg.message == WM_QUIT) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return 1;
+    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
 }
 
 static bool FileExists(const std::string &path)
@@ -99,19 +49,16 @@ static bool WriteWholeFile(const std::string &path, const std::string &text)
     return fclose(file) == 0 && ok;
 }
 
+std::string g_bridgeProgram;
+
 static std::string BridgePath()
 {
+    if (!g_bridgeProgram.empty())
+        return g_bridgeProgram;
     char module[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, module, sizeof module);
     DosPathParts parts = SplitDosPath(module);
     return parts.drive + parts.directory + "bridge.exe";
-}
-
-static void StopWatchingFolder()
-{
-    if (g_runner.folderWatch)
-        FindCloseChangeNotification(g_runner.folderWatch);
-    g_runner.folderWatch = nullptr;
 }
 
 // Writes p.bat, the flag file and the argument file, starts the interpreter and
@@ -122,6 +69,13 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     RunnerState &r = g_runner;
     std::string temp = EnvironmentValue("TEMP");
     std::string execPath = PgpProgramPath();
+    // Without bridge.exe the interpreter's complaint goes to its error stream, not
+    // to pgpout, and the run would look like one that printed nothing.
+    std::string bridge = BridgePath();
+    if (!FileExists(bridge)) {
+        ShowStringMessage(owner, IDS_NOBRIDGE, bridge.c_str(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
     r.escapedPassphrase = EscapePassphrase(passphrase);
     r.flagFilePath = FlagFilePathFrom(temp);
     r.batchFilePath = WorkFilePathFrom(temp, "p", ".bat");
@@ -142,7 +96,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     in.runType = runType;
     in.tempValue = temp;
     in.pathValue = EnvironmentValue("PATH");
-    in.bridgePath = BridgePath();
+    in.bridgePath = bridge;
     in.execPath = execPath;
     in.argumentFilePath = r.argumentFilePath;
     in.outputFilePath = r.outputFilePath;
@@ -158,14 +112,20 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         return false;
     }
 
-    std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), r.batchFilePath, r.escapedPassphrase,
+    // The interpreter starts in the batch's folder and finds the batch by its bare
+    // name: it expands %NAME% on its own command line, and a TEMP folder may
+    // legally be called so.
+    DosPathParts batchParts = SplitDosPath(r.batchFilePath);
+    std::string batchFolder = batchParts.drive + batchParts.directory;
+    std::string batchName = batchParts.name + batchParts.extension;
+    std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName, r.escapedPassphrase,
                                                  execPath, r.argumentFilePath);
     if (NeedsLongLineQuestion(commandLine) && g_askLongCommandLine(owner) != IDYES)
         return false;
 
     int showMode = SW_SHOWMINIMIZED;
     if (g_app.DebugMode) {
-        std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), r.batchFilePath,
+        std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
                                                 std::string(r.escapedPassphrase.size(), '*'), execPath,
                                                 r.argumentFilePath);
         char caption[64];
@@ -178,9 +138,13 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     std::string flagFolder = flagParts.drive + flagParts.directory;
     HANDLE watch = FindFirstChangeNotificationA(flagFolder.empty() ? "." : flagFolder.c_str(), FALSE,
                                                 FILE_NOTIFY_CHANGE_FILE_NAME);
-    r.folderWatch = watch != INVALID_HANDLE_VALUE ? watch : nullptr;
-    if (StartProgram(commandLine.c_str(), showMode) < 32) {
-        StopWatchingFolder();
+    if (watch == INVALID_HANDLE_VALUE)
+        watch = nullptr;
+    HANDLE interpreter = nullptr;
+    if (StartProgram(commandLine.c_str(), showMode, &interpreter, batchFolder.empty() ? nullptr : batchFolder.c_str()) <
+        32) {
+        if (watch)
+            FindCloseChangeNotification(watch);
         // The batch never runs, so nobody else would remove these.
         remove(r.flagFilePath.c_str());
         remove(r.argumentFilePath.c_str());
@@ -188,17 +152,27 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     }
     if (g_flagWaitHook)
         g_flagWaitHook(true);
-    bool finished = true;
-    while (FileExists(r.flagFilePath)) {
-        if (!PumpOneMessage()) {
-            finished = false;
-            break;
-        }
-    }
-    StopWatchingFolder();
+    // The batch removes the flag file as its last step; an interpreter that ended
+    // without doing so never ran it, and waiting on would be for ever.
+    const std::string &flag = r.flagFilePath;
+    auto batchRuns = [&flag, interpreter] {
+        return FileExists(flag) && WaitForSingleObject(interpreter, 0) == WAIT_TIMEOUT;
+    };
+    WaitEnd end = WaitWhile(batchRuns, INFINITE, watch);
+    CloseHandle(interpreter);
+    if (watch)
+        FindCloseChangeNotification(watch);
     if (g_flagWaitHook)
         g_flagWaitHook(false);
-    return finished;
+    if (end != WaitEnd::Done)
+        return false;
+    if (FileExists(flag)) {
+        remove(flag.c_str());
+        WipeFile(r.argumentFilePath.c_str());
+        ShowStringMessage(owner, IDS_BATCHNOTRUN, r.batchFilePath.c_str(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return true;
 }
 
 static HWND FindWindowedChild(HWND frame)
@@ -207,19 +181,6 @@ static HWND FindWindowedChild(HWND frame)
     if (!child && frame)
         child = FindWindowExA(frame, nullptr, "MAVEQWChild", nullptr);
     return child;
-}
-
-// Another program's window takes keys only while it is in the foreground; the
-// switch happens asynchronously, so wait for it (bounded). false: the wait was
-// cut short by a cancel or quit.
-static bool BringToForeground(HWND frame)
-{
-    SetForegroundWindow(frame);
-    DWORD start = GetTickCount();
-    while (GetForegroundWindow() != frame && GetTickCount() - start < 1000)
-        if (!PumpOneMessage())
-            return false;
-    return true;
 }
 
 static std::string ClipboardText(HWND owner, bool &opened)
@@ -253,17 +214,10 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         MessageBoxA(owner, masked.c_str(), "ZOLT DEBUG", MB_OK);
     }
 
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process = {};
-    std::string writable = commandLine;
-    if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        r.windowedProcess = process.hProcess;
-        WaitForInputIdle(process.hProcess, 10000);
-    }
+    // A program that cannot be started is a failed run, told as every failed start.
+    if (StartProgram(commandLine.c_str(), SW_HIDE, &r.windowedProcess) < 32)
+        return false;
+    WaitForInputIdle(r.windowedProcess, 10000);
 
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     HWND popup = ShowPopup(nullptr, "Processing", nullptr, width / 2, height / 2);
@@ -280,19 +234,18 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         }
         HWND child = FindWindowedChild(frame);
         if (child) {
-            cutShort = !BringToForeground(frame ? frame : child);
+            // Another program's window takes keys only while it is in the foreground.
+            cutShort = BringToForeground(child) == WaitEnd::CutShort;
             if (cutShort)
                 break;
-            SetFocus(child);
             SendKeyString("%ES%EC%SR");
             if (rememberedCapture)
                 SetCapture(rememberedCapture);
         }
-        DWORD start = GetTickCount();
-        while (!cutShort && GetTickCount() - start < 1000)
-            cutShort = !PumpOneMessage();
-        if (cutShort)
+        if (WaitWhile([] { return true; }, 1000) == WaitEnd::CutShort) {
+            cutShort = true;
             break;
+        }
 
         bool opened = false;
         std::string text = ClipboardText(owner, opened);

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/app.h"
-#include "core/settings.h"
+#include "core/core.h"
 #include "driver.h"
 #include "keys/keys.h"
 #include "passphrase/passphrase.h"
-#include "pgp/runner.h"
+#include "pgp/pgp.h"
 #include "resource.h"
+#include "windows/output_windows.h"
 
 namespace {
 
@@ -147,12 +147,13 @@ protected:
         for (const char *ring : {"pubring.pgp", "secring.pgp"})
             ASSERT_TRUE(CopyFileA(Fixture(ring).c_str(), (ringFolder + "\\" + ring).c_str(), FALSE)) << ring;
         g_settings.SettingsPath = work.IniPath();
-        g_settings.ExecPath = pgpFolder + "\\pgp.exe";
-        g_settings.DistList.clear();
-        g_settings.DefKey.clear();
-        g_settings.AskPass = "FALSE";
-        g_settings.ShowPassword = 0;
+        g_pgpSettings.ExecPath = pgpFolder + "\\pgp.exe";
+        g_pgpSettings.DistList.clear();
+        g_passphraseSettings.DefKey.clear();
+        g_passphraseSettings.AskPass = "FALSE";
+        g_passphraseSettings.ShowPassword = 0;
         g_keys = KeysState();
+        g_replySender = ReplySenderState();
         SetVariable("TEMP", work.TempDir());
         SetVariable("COMSPEC", driver::SystemCommandInterpreter());
         SetVariable("PGPPATH", ringFolder);
@@ -217,7 +218,7 @@ TEST_F(Keys, ListSortedByUserIdAndServedFromTheCacheUntilTheRingChanges)
 
 TEST_F(Keys, RecipientModeCountsPreselectsTheReplySenderAndSearches)
 {
-    g_keys.ReplySenderAddress = "BOB@example.org";
+    g_replySender.ReplySenderAddress = "BOB@example.org";
     std::string opened, afterSearch, afterClick;
     std::vector<int> preselected, searched;
     int result = OpenList(SelectRecipients, [&](HWND dialog) {
@@ -266,7 +267,7 @@ TEST_F(Keys, KeyForWindowWantsExactlyOneChoice)
 
 TEST_F(Keys, DefaultRecipientsStartFromDistListAndReplaceIt)
 {
-    g_settings.DistList = "0x1BA158FD";
+    g_pgpSettings.DistList = "0x1BA158FD";
     g_keys.SelectionText = "kept";
     std::vector<int> preselected;
     OpenList(SelectDefaultRecipients, [&](HWND dialog) {
@@ -276,7 +277,7 @@ TEST_F(Keys, DefaultRecipientsStartFromDistListAndReplaceIt)
         Click(dialog, IDOK);
     });
     EXPECT_EQ(std::vector<int>{1}, preselected);
-    EXPECT_EQ("0x8AA6F731 0x1BA158FD ", g_settings.DistList);
+    EXPECT_EQ("0x8AA6F731 0x1BA158FD ", g_pgpSettings.DistList);
 
     // Cancel raises the flag and leaves the selection as it was.
     g_keys.SelectionText = "kept";
@@ -364,7 +365,7 @@ TEST_F(PassphraseDialogs, ThreeFormsOfTheDialog)
     EXPECT_EQ(secret[1], work.ReadIni("zolt", "DefKey"));
 
     // AskPass keeps the passphrase: the dialog says so and OK keeps it.
-    g_settings.AskPass = "TRUE";
+    g_passphraseSettings.AskPass = "TRUE";
     Seen stored = look(PassphraseAndKey);
     EXPECT_FALSE(stored.edit || stored.noSig);
     EXPECT_TRUE(stored.keys && stored.clear);
@@ -475,8 +476,8 @@ TEST_F(PassphraseDialogs, ConventionalMismatchRetryAndCancel)
 
 TEST_F(PassphraseDialogs, IdleTimeOutForgetsTheCachedPassphrase)
 {
-    g_settings.PWTimeout = 1;
-    g_settings.PWTimeValue = "10";
+    g_passphraseSettings.PWTimeout = 1;
+    g_passphraseSettings.PWTimeValue = "10";
     WhileActing(
         [&](DWORD thread) {
             HWND dialog = WaitForDialog(thread, [](HWND w) { return GetDlgItem(w, IDC_PASS_FRAME) != nullptr; });
@@ -491,7 +492,7 @@ TEST_F(PassphraseDialogs, IdleTimeOutForgetsTheCachedPassphrase)
     g_app.LastActivityTime = time(nullptr) - 602;
     CheckPassphraseTimeout();
     EXPECT_EQ("", CachedPassphrase());
-    g_settings.PWTimeout = 0;
+    g_passphraseSettings.PWTimeout = 0;
 }
 
 }  // namespace

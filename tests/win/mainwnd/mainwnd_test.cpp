@@ -1,16 +1,18 @@
 // The main window in this process: modes, commands, status, shutdown query,
 // drops, help requests and the clipboard-viewer chain.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "core/app.h"
 #include "core/mainwnd.h"
-#include "core/parts.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
+#include "passphrase/passphrase.h"
 #include "harness.h"
 #include "resources/resource.h"
 
@@ -434,22 +436,44 @@ TEST_F(MainWindowTest, StatusPictureShowsWhileLookingForText)
     EXPECT_NE(cornerPixel(), pictureFace);
 }
 
-// Until the passphrase dialogs are there, their stand-ins cancel nothing.
+// Presses a button of the dialog with this caption once it shows (bounded).
+static std::thread PressInDialog(const char *caption, int button)
+{
+    return std::thread([caption, button] {
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindWindowA("#32770", caption)) != nullptr && IsWindowVisible(dialog); });
+        if (dialog)
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
+    });
+}
+
+// The conventional commands ask for their passphrase first: OK (two empty fields
+// agree) enters the mode, Cancel leaves the main window idle.
 TEST_F(MainWindowTest, ConventionalModesEnterAfterTheirPassphraseDialog)
 {
     struct {
         int command, mode;
-        const char *pointer;
-    } cases[] = {{IDM_CONVENCRYPT, ModeConvEncrypt, "eyese"}, {IDM_CONVDECRYPT, ModeConvDecrypt, "eyesd"}};
+        const char *pointer, *caption;
+    } cases[] = {{IDM_CONVENCRYPT, ModeConvEncrypt, "eyese", "Conventional Encryption Passphrase Entry"},
+                 {IDM_CONVDECRYPT, ModeConvDecrypt, "eyesd", "Conventional Decryption Passphrase Entry"}};
     for (const auto &c : cases) {
-        OperationCancelled = true;
-        g_main.HelpContext = 55;
+        std::thread cancel = PressInDialog(c.caption, IDCANCEL);
         Command(c.command);
+        cancel.join();
+        EXPECT_TRUE(OperationCancelled);
+        EXPECT_EQ(g_main.OperationMode, ModeIdle);
+        EXPECT_NE(GetCapture(), window);
+
+        g_main.HelpContext = 55;
+        std::thread ok = PressInDialog(c.caption, IDOK);
+        Command(c.command);
+        ok.join();
         EXPECT_FALSE(OperationCancelled);
         EXPECT_EQ(g_main.OperationMode, c.mode);
         EXPECT_EQ(GetCursor(), PointerNamed(c.pointer));
         EXPECT_EQ(g_main.HelpContext, 55);
         EXPECT_EQ(GetCapture(), window);
+        ReturnToIdle(window);
     }
 }
 

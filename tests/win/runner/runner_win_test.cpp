@@ -19,11 +19,10 @@
 #include "core/settings.h"
 #include "dialog_closer.h"
 #include "driver.h"
-#include "exchange/keysender.h"
-#include "pgp/armor.h"
-#include "pgp/runner.h"
+#include "exchange/exchange.h"
+#include "pgp/pgp.h"
 #include "pgp/runner_rules.h"
-#include "windows/report.h"
+#include "windows/output_windows.h"
 #include "resource.h"
 
 namespace {
@@ -53,7 +52,7 @@ protected:
     {
         g_app.instance = GetModuleHandleA(nullptr);
         g_app.DebugMode = false;
-        g_settings.ExecPath = driver::ProgramFolder() + "\\probe.exe";
+        g_pgpSettings.ExecPath = driver::ProgramFolder() + "\\probe.exe";
         g_askLongCommandLine = AnswerLongLine;
         g_longLineQuestions = 0;
         g_longLineAnswer = IDYES;
@@ -159,7 +158,7 @@ TEST_F(Runner, QuitMessageEndsTheWaitAndIsPostedAgain)
 
 TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
 {
-    g_settings.ExecPath = "C:\\" + std::string(120, 'x') + "\\pgp.exe";
+    g_pgpSettings.ExecPath = "C:\\" + std::string(120, 'x') + "\\pgp.exe";
     g_longLineAnswer = IDNO;
     EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
     EXPECT_EQ(1, g_longLineQuestions);
@@ -167,17 +166,6 @@ TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
     EXPECT_TRUE(driver::FileExists(work.File("p.bat")));
     EXPECT_TRUE(driver::FileExists(work.File("flagfile")));
     EXPECT_TRUE(LeftInTemp("scr*"));
-}
-
-TEST_F(Runner, FolderWithOperatorsNeitherBreaksTheRunNorStartsAnything)
-{
-    std::string odd = work.File("Tom & Jerry");
-    CreateDirectoryA(odd.c_str(), nullptr);
-    SetVariable("TEMP", odd + "\\");
-    EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0));
-    EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record());
-    EXPECT_FALSE(driver::FileExists(odd + "\\flagfile"));
-    EXPECT_TRUE(driver::FileExists(odd + "\\pgpout"));
 }
 
 // bridge.exe alone: the joined tail, the restored passphrase, PGP's exit code, and
@@ -321,7 +309,7 @@ struct WindowedPgp {
     WindowedPgp()
     {
         BindKeySender(sendkeys);
-        g_settings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
+        g_pgpSettings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
         SetVariable("ZOLT_MAVE_ENGINE", driver::ProgramFolder() + "\\probe.exe");
     }
     ~WindowedPgp()
@@ -335,6 +323,59 @@ struct WindowedPgp {
 
 // The windowed build: no batch, flag or argument file; the passphrase after -z;
 // the output collected from the program's window through the clipboard.
+TEST_F(Runner, OddTempFoldersNeitherBreakTheRunNorStartAnything)
+{
+    // "%NAME%" is a legal folder name, and the interpreter expands it on its own
+    // command line.
+    SetVariable("ZOLT_ODD", "expanded");
+    for (const char *name : {"Tom & Jerry", "a%ZOLT_ODD%b"}) {
+        std::string odd = work.File(name);
+        CreateDirectoryA(odd.c_str(), nullptr);
+        SetVariable("TEMP", odd + "\\");
+        remove(work.File("record.txt").c_str());
+        StuckRunCanceller canceller;
+        EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0)) << name;
+        canceller.Stop();
+        EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record()) << name;
+        EXPECT_FALSE(driver::FileExists(odd + "\\flagfile")) << name;
+        EXPECT_TRUE(driver::FileExists(odd + "\\pgpout")) << name;
+    }
+}
+
+TEST_F(Runner, AnInterpreterThatEndsWithoutRunningTheBatchIsAFailedRun)
+{
+    // probe.exe as the interpreter ends at once and runs nothing.
+    SetVariable("COMSPEC", driver::ProgramFolder() + "\\probe.exe");
+    StuckRunCanceller canceller;
+    DialogCloser closer;
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    canceller.Stop();
+    EXPECT_FALSE(canceller.Fired());
+    ASSERT_EQ(1u, closer.Count());
+    EXPECT_NE(std::string::npos, closer.Seen()[0].field.find("batch file")) << closer.Seen()[0].field;
+    EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    EXPECT_FALSE(LeftInTemp("scr*"));
+}
+
+TEST_F(Runner, ABridgeOrPgpThatCannotStartIsAFailureTheUserIsToldAbout)
+{
+    const struct {
+        bool bridgeMissing;
+        const char *told;
+    } cases[] = {{true, "bridge.exe"}, {false, "cannot start"}};
+    for (const auto &c : cases) {
+        g_bridgeProgram = c.bridgeMissing ? work.File("no-bridge.exe") : "";
+        if (!c.bridgeMissing)
+            g_pgpSettings.ExecPath = work.File("no-pgp.exe");
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.told;
+        ASSERT_EQ(1u, closer.Count()) << c.told;
+        EXPECT_NE(std::string::npos, closer.Seen()[0].field.find(c.told)) << closer.Seen()[0].field;
+        EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    }
+    g_bridgeProgram.clear();
+}
+
 TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
 {
     WindowedPgp windowed;
@@ -389,14 +430,14 @@ protected:
         CreateDirectoryA(ring.c_str(), nullptr);
         driver::WriteFileBytes(ring + "\\config.txt", "");
         SetVariable("PGPPATH", ring);
-        g_settings.ExecPath = driver::ProgramFolder() + "\\pgp.exe";
+        g_pgpSettings.ExecPath = driver::ProgramFolder() + "\\pgp.exe";
 
         driver::Environment env = work.Env();
         env.Set("PGPPATH", ring);
         env.Set("PGPPASS", pass);
         driver::Process pgp;
         driver::StartOptions options;
-        options.program = g_settings.ExecPath;
+        options.program = g_pgpSettings.ExecPath;
         options.arguments = "+batchmode -kg 1024 -u \"Alice <alice@example.org>\"";
         options.environment = env;
         options.workDir = work.Path();

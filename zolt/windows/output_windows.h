@@ -1,0 +1,48 @@
+// Output windows as the other subsystems see them: the report window (dialog
+// 800), the editor window (900), printing and snapshots with section "Snapit".
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// ---- Report window ----
+// What the window read when it opened, kept for its "&Scan" and "&Request"
+// buttons (the key-request code reads them).
+struct ReportState {
+    std::string ExpectedKeyId;   // eight characters, or empty
+    std::string ServAdd;         // the key-request mailer macro
+    std::string AttPath;         // the attachment folder
+    int AutoDel = 0;
+};
+extern ReportState g_report;
+
+// The key server's mail address in the default request macro.
+extern const char *const DefaultKeyServerAddress;
+
+// Modal over the owner; 1 only when the user fetched the missing key and asked to
+// verify again, else 0 (also when the window cannot be shown).
+int ShowReportWindow(HWND owner);
+
+INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Snapshots: section "Snapit" ----
+struct SnapshotSettings {
+    std::string SnapFile, SnapComm;
+    int Sync = 0;
+};
+extern SnapshotSettings g_snapshotSettings;
+void ReadSnapshotSettings();
+
+// ---- Editor window ----
+// The mail address and the name of the "From:" line of the last text the editor
+// window showed; empty until it showed one.
+struct ReplySenderState {
+    std::string ReplySenderAddress;
+    std::string ReplySenderName;
+};
+extern ReplySenderState g_replySender;
+
+// ---- Not landed yet (placeholders.cpp) ----
+// The editor window (dialog 900) and the snapshot setup (2700).
+int ShowProcessWindow(HWND mainWindow);
+int ShowSnapSetup(HWND owner);
