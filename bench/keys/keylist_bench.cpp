@@ -50,32 +50,44 @@ void Pump()
     }
 }
 
-// One opening as the menu command makes it, without waiting for a user: the
-// dialog is made (its initialisation fills the list), painted and taken down.
-int OpenList()
+// One opening as the menu command makes it, without waiting for a user: from the
+// call until the dialog stands filled and painted (its initialisation fills the
+// list). Taking it down again is not counted. The number of keys listed, or -1.
+int OpenList(double &took, double *refill = nullptr)
 {
     g_keys.KeyListMode = ShowKeys;
+    double start = Now();
     HWND dialog = CreateDialogParamA(g_app.instance, MAKEINTRESOURCEA(IDD_KEYLIST), nullptr, FNKEYLISTWNDPROC, 0);
     if (!dialog)
         return -1;
-    int count = (int)SendDlgItemMessageA(dialog, IDC_KEYLIST_LIST, LB_GETCOUNT, 0, 0);
+    ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
+    took = Now() - start;
+    if (refill) {
+        // The list alone, read again from the cache into the standing dialog.
+        start = Now();
+        FillPublicKeyList(dialog);
+        *refill = Now() - start;
+    }
+    int count = (int)SendDlgItemMessageA(dialog, IDC_KEYLIST_LIST, LB_GETCOUNT, 0, 0);
     DestroyWindow(dialog);
     Pump();
     return count;
 }
 
-void TouchLater(const std::string &path, int seconds)
+// A new modification time for the ring, in the past, so that the cache made
+// afterwards is never older than the ring.
+void Retouch(const std::string &path, int seconds)
 {
     HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER later;
-    later.LowPart = now.dwLowDateTime;
-    later.HighPart = now.dwHighDateTime;
-    later.QuadPart += (ULONGLONG)seconds * 10000000ULL;
-    now.dwLowDateTime = later.LowPart;
-    now.dwHighDateTime = later.HighPart;
+    LARGE_INTEGER moved;
+    moved.LowPart = now.dwLowDateTime;
+    moved.HighPart = (LONG)now.dwHighDateTime;
+    moved.QuadPart += (LONGLONG)seconds * 10000000LL;
+    now.dwLowDateTime = moved.LowPart;
+    now.dwHighDateTime = (DWORD)moved.HighPart;
     SetFileTime(file, nullptr, nullptr, &now);
     CloseHandle(file);
 }
@@ -149,32 +161,34 @@ int main(int argc, char **argv)
     std::string ring = ringFolder + "\\pubring.pgp";
 
     printf("key list opening, median of %d rounds (ms)\n", rounds);
-    printf("%6s  %12s  %14s  %14s\n", "keys", "from cache", "after change", "pgp -kv alone");
+    printf("%6s  %12s  %14s  %14s  %14s\n", "keys", "from cache", "(list alone)", "after change", "pgp -kv alone");
     for (int keys : sizes) {
         if (!WriteBytes(ring, ringmaker::MakeRing(keys))) {
             fprintf(stderr, "cannot write %s\n", ring.c_str());
             return 1;
         }
-        std::vector<double> cached, rebuilt, listing;
+        std::vector<double> cached, filled, rebuilt, listing;
         for (int round = 0; round < rounds; round++) {
-            TouchLater(ring, round + 1);
-            double start = Now();
-            int listed = OpenList();
-            rebuilt.push_back(Now() - start);
+            Retouch(ring, round - rounds - 10);
+            double took = 0;
+            int listed = OpenList(took);
+            rebuilt.push_back(took);
             if (listed != keys) {
                 fprintf(stderr, "listed %d of %d keys\n", listed, keys);
                 return 1;
             }
-            start = Now();
-            listed = OpenList();
-            cached.push_back(Now() - start);
+            double refill = 0;
+            listed = OpenList(took, &refill);
+            cached.push_back(took);
+            filled.push_back(refill);
             if (listed != keys) {
                 fprintf(stderr, "listed %d of %d keys from the cache\n", listed, keys);
                 return 1;
             }
             listing.push_back(CompanionListing(pgp, ring, folder + "\\kv.txt"));
         }
-        printf("%6d  %12.1f  %14.1f  %14.1f\n", keys, Median(cached), Median(rebuilt), Median(listing));
+        printf("%6d  %12.1f  %14.1f  %14.1f  %14.1f\n", keys, Median(cached), Median(filled), Median(rebuilt),
+               Median(listing));
     }
     return 0;
 }
