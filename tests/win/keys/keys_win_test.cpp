@@ -371,6 +371,17 @@ TEST_F(PassphraseDialogs, ThreeFormsOfTheDialog)
     EXPECT_TRUE(stored.keys && stored.clear);
     EXPECT_EQ("Passphrase is stored", stored.frame);
     EXPECT_EQ("secret words", CachedPassphrase());
+
+    // A changed secret ring forgets the remembered key; with two keys none is chosen.
+    g_passphraseSettings.AskPass = "FALSE";
+    HANDLE ring = CreateFileA((ringFolder + "\\secring.pgp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    FILETIME past = {0x10000000, 0x01D00000};
+    SetFileTime(ring, nullptr, nullptr, &past);
+    CloseHandle(ring);
+    Seen changed = look(PassphraseKeyAndNoSig);
+    EXPECT_EQ(-1, changed.selected);
+    EXPECT_EQ("", work.ReadIni("zolt", "DefKey"));
 }
 
 TEST_F(PassphraseDialogs, TooLongForTheRunnerIsRefusedAtTheDialog)
