@@ -217,7 +217,15 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
     // A program that cannot be started is a failed run, told as every failed start.
     if (StartProgram(commandLine.c_str(), SW_HIDE, &r.windowedProcess) < 32)
         return false;
-    WaitForInputIdle(r.windowedProcess, 10000);
+    // Up to 10 s for the program to be ready for input, in slices that keep the
+    // main window (and a right-click cancel) alive.
+    HANDLE started = r.windowedProcess;
+    auto starting = [started] { return WaitForInputIdle(started, 0) == WAIT_TIMEOUT; };
+    if (WaitWhile(starting, 10000) == WaitEnd::CutShort) {
+        CloseHandle(r.windowedProcess);
+        r.windowedProcess = nullptr;
+        return false;
+    }
 
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     HWND popup = ShowPopup(nullptr, "Processing", nullptr, width / 2, height / 2);
