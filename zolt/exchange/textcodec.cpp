@@ -1,4 +1,4 @@
-#include "exchange/textcodec.h"
+#include "exchange/exchange.h"
 
 #include <cstring>
 
