@@ -12,7 +12,8 @@
 //                device context starts with, and does not follow the frame's size
 //   /file:PATH   a UTF-8 file: its text is loaded at start; the commands Save (401)
 //                and Load (402), sent from outside, write the text there and read
-//                it back, so that tests compare bytes
+//                it back, so that tests compare bytes; Length (403) answers the
+//                text's length in characters
 #include <windows.h>
 #include <richedit.h>
 #include <shellapi.h>
@@ -26,7 +27,7 @@ const wchar_t kFrameClass[] = L"ZoltMailer";
 const wchar_t kKeysOnlyClass[] = L"ZoltMailText";
 const wchar_t kTitle[] = L"Message - Test Mail";
 
-enum Command { IDM_CUT = 101, IDM_COPY, IDM_PASTE, IDM_SELECTALL, IDM_SAVE = 401, IDM_LOAD = 402 };
+enum Command { IDM_CUT = 101, IDM_COPY, IDM_PASTE, IDM_SELECTALL, IDM_SAVE = 401, IDM_LOAD = 402, IDM_LENGTH = 403 };
 
 struct MailerState {
     HWND edit = nullptr;
@@ -240,6 +241,8 @@ LRESULT CALLBACK MailerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             return SaveText() ? 1 : 0;
         if (LOWORD(wp) == IDM_LOAD)
             return LoadText() ? 1 : 0;
+        if (LOWORD(wp) == IDM_LENGTH)
+            return (LRESULT)EditorText().size();
         OnCommand(LOWORD(wp));
         return 0;
     case WM_DESTROY:

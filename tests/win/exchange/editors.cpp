@@ -76,6 +76,13 @@ bool Editor::SetText(const std::wstring &text)
     return WriteFileBytes(file_, Utf8(text)) && SendMessageW(frame_, WM_COMMAND, 402, 0) == 1;
 }
 
+size_t Editor::Length()
+{
+    if (file_.empty())
+        return (size_t)SendMessageW(edit_, WM_GETTEXTLENGTH, 0, 0);
+    return (size_t)SendMessageW(frame_, WM_COMMAND, 403, 0);
+}
+
 std::wstring Editor::Text()
 {
     if (file_.empty()) {

@@ -25,6 +25,7 @@ public:
     std::string Class() const { return driver::ClassName(edit_); }
 
     bool SetText(const std::wstring &text);
+    size_t Length();
     std::wstring Text();
     // Waits until the editor holds the text.
     bool WaitForText(const std::wstring &text, DWORD timeoutMs = 10000);
