@@ -256,10 +256,9 @@ int CollectRecipients(Context& c, std::vector<PublicKey>& keys) {
         if (!r.empty()) names.push_back(r);
     }
     std::vector<KeyBlock> ring;
-    RingStatus st = LoadRing(c.pubringPath, ring);
+    RingStatus st = LoadRingOrSay(c, c.pubringPath, ring);
     if (st != RingStatus::Ok) {
         if (st == RingStatus::Missing) Say(c, "\n\007Keyring file '%s' does not exist. \n", c.pubringPath.c_str());
-        else Say(c, "\n\007Can't open key ring file '%s'\n", c.pubringPath.c_str());
         Say(c, "\007Encryption error\n");
         return Fail(c, kExitRsaEncr);
     }
@@ -393,10 +392,13 @@ int EncryptCommand(Context& c) {
     std::string outName;
     if (clearSign) {
         std::vector<std::string> lines = SplitLines(data);
-        // Every line, the last one too, ends in CR LF in what is signed; the empty
-        // line written before the signature carries the last line end to readers.
+        // The text is followed by one line break. A text that ends in a line end
+        // shows it as an empty line, which readers take for the signed last line
+        // end; a text without one ends right before the signature and is signed
+        // without one.
+        bool lastLineEnded = data.empty() || data.back() == '\n';
         std::vector<std::string> signedLines = lines;
-        signedLines.push_back(std::string());
+        if (lastLineEnded) signedLines.push_back(std::string());
         Bytes sig;
         int rc = SignData(c, ClearSignedCanonical(signedLines), 1, sig);
         if (rc) return rc;
@@ -405,7 +407,7 @@ int EncryptCommand(Context& c) {
             if ((!l.empty() && l[0] == '-') || l.compare(0, 5, "From ") == 0) out += "- ";
             out += l + "\n";
         }
-        out += "\n";
+        if (lastLineEnded) out += "\n";
         out += ArmorBlock(sig, "SIGNATURE", ArmorVersion(), o.comment, o.charset.empty() ? "noconv" : o.charset);
     } else {
         Bytes sig;
@@ -605,13 +607,18 @@ int OutputLiteral(Context& c, DecryptState& st, const Literal& lit) {
 
 int ListKeyFile(Context& c, DecryptState& st, const Bytes& data) {
     std::vector<KeyBlock> blocks;
-    if (!ParseKeyData(data, blocks)) {
+    RingDamage damage;
+    bool whole = ParseKeyData(data, blocks, &damage);
+    if (!blocks.empty()) {
+        Say(c, "\nFile contains key(s).  Contents follow...");
+        fflush(c.msg);
+        ViewBlocks(c, blocks, st.shownName, "", true, false, false, true, st.shownName);
+    }
+    if (!whole) {
+        SayRingDamaged(c, st.shownName, damage);
         Say(c, "\007Keyring view error. \n");
         return Fail(c, kExitKeyringView);
     }
-    Say(c, "\nFile contains key(s).  Contents follow...");
-    fflush(c.msg);
-    ViewBlocks(c, blocks, st.shownName, "", true, false, false, true, st.shownName);
     if (!c.o.batch && !c.o.filter) {
         std::string ring = !blocks.empty() && blocks[0].secret ? c.secringPath : c.pubringPath;
         std::string q = "\nDo you want to add this keyfile to keyring '" + ring + "' (y/N)? ";
@@ -842,12 +849,16 @@ int VerifyClearSigned(Context& c, DecryptState& st, const Dearmored& d) {
     }
     Literal lit;
     lit.mode = 't';
-    // The visible text, dash-escaping undone; the extra empty line before the
+    // The visible text, dash-escaping undone and trailing blanks (not tabs)
+    // dropped, as they are from what was signed; the extra empty line before the
     // signature only ends the last line.
     std::string text;
     for (size_t i = 0; i < d.textLines.size(); i++) {
         if (i) text += "\r\n";
-        text += d.textLines[i];
+        const std::string& l = d.textLines[i];
+        size_t n = l.size();
+        while (n && l[n - 1] == ' ') n--;
+        text.append(l, 0, n);
     }
     lit.data.assign(text.begin(), text.end());
     if (c.o.verbose >= 2) {

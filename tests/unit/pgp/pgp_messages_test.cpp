@@ -2,6 +2,8 @@
 // names and exit codes, and what happens to bad input.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "pgp_harness.h"
 
 using namespace pgptest;
@@ -100,7 +102,10 @@ TEST(PgpMessages, ClearSignatureEscapesDashesAndCatchesChanges) {
     Result v = s.Pgp({"+bat", "note.txt.asc", "-o", "checked.txt"});
     EXPECT_EQ(v.rc, 0) << v.out;
     EXPECT_TRUE(Has(v, "\nGood signature from user \"Alice Example <alice@example.org>\".\n"));
-    EXPECT_EQ(ReadAll(s.Path("checked.txt")), kLetter);
+    std::string unblanked = kLetter;
+    unblanked.replace(unblanked.find("-- \n"), 4, "--\n");
+    unblanked.replace(unblanked.find("here   \n"), 8, "here\n");
+    EXPECT_EQ(ReadAll(s.Path("checked.txt")), unblanked);
 
     // Trailing blanks do not count; a changed word does.
     std::string blanks = signedText;
@@ -114,6 +119,56 @@ TEST(PgpMessages, ClearSignatureEscapesDashesAndCatchesChanges) {
     EXPECT_EQ(bad.rc, 1);
     EXPECT_TRUE(Has(bad, "\007\nWARNING: Bad signature, doesn't match file contents!\007\n\nBad signature from user \"Alice Example <alice@example.org>\".\nSignature made "))
         << bad.out;
+}
+
+// "..." with \n, \t, \\ and \" as in C.
+std::string Unquote(const std::string& v) {
+    std::string out;
+    size_t open = v.find('"'), close = v.rfind('"');
+    for (size_t i = open + 1; i < close; i++) {
+        if (v[i] != '\\') {
+            out += v[i];
+            continue;
+        }
+        char e = v[++i];
+        out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+struct ClearCase {
+    std::string name, text, asc, back;
+};
+
+std::vector<ClearCase> ReadClearCases() {
+    std::vector<ClearCase> cases;
+    std::stringstream in(ReadAll(CLEARSIGNED_CASES));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("case: ", 0) == 0) cases.push_back({line.substr(6), "", "", ""});
+        else if (line.rfind("text:", 0) == 0) cases.back().text = Unquote(line);
+        else if (line.rfind("asc:", 0) == 0) cases.back().asc = Unquote(line);
+        else if (line.rfind("back:", 0) == 0) cases.back().back = Unquote(line);
+    }
+    return cases;
+}
+
+TEST(PgpMessages, ClearSignedTextsHavePgpLayoutAndComeBackWithoutTrailingBlanks) {
+    Scratch s("stacases");
+    UseFixture(s);
+    std::vector<ClearCase> cases = ReadClearCases();
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        WriteAll(s.Path("t.txt"), c.text);
+        Result e = s.Pgp({"+bat", "+force", "-sta", "t.txt", "-u", "alice"}, kAlice);
+        ASSERT_EQ(e.rc, 0) << c.name << e.out;
+        std::string asc = ReadAll(s.Path("t.txt.asc"));
+        EXPECT_EQ(asc.substr(0, asc.find("-----BEGIN PGP SIGNATURE-----\n")), c.asc) << c.name;
+        Result v = s.Pgp({"+bat", "+force", "t.txt.asc", "-o", "back.txt"});
+        EXPECT_EQ(v.rc, 0) << c.name << v.out;
+        EXPECT_TRUE(Has(v, "\nGood signature from user \"Alice Example")) << c.name << v.out;
+        EXPECT_EQ(ReadAll(s.Path("back.txt")), c.back) << c.name;
+    }
 }
 
 TEST(PgpMessages, DetachedSignaturesCheckTheSeparateText) {
