@@ -171,11 +171,88 @@ Bytes ClearSignedCanonical(const std::vector<std::string>& lines) {
     return out;
 }
 
+namespace {
+
+class StringLines : public LineReader {
+public:
+    StringLines(std::string_view t, size_t pos) : t_(t), pos_(pos), prev_(pos) {}
+    bool Next(std::string& line) override {
+        prev_ = pos_;
+        if (!NextLine(t_, pos_, line)) return false;
+        lineNo++;
+        return true;
+    }
+    void Unread() override {
+        pos_ = prev_;
+        lineNo--;
+    }
+    size_t Pos() const { return pos_; }
+private:
+    std::string_view t_;
+    size_t pos_, prev_;
+};
+
+}  // namespace
+
+int SourceLines::Get() {
+    if (at_ == have_) {
+        have_ = src_.Read(buf_.data(), buf_.size());
+        at_ = 0;
+        if (have_ == 0) return -1;
+    }
+    return buf_[at_++];
+}
+
+int SourceLines::PeekByte() {
+    int ch = Get();
+    if (ch >= 0) at_--;
+    return ch;
+}
+
+bool SourceLines::Next(std::string& line) {
+    if (again_) {
+        again_ = false;
+        line = last_;
+        lineNo++;
+        return true;
+    }
+    int ch = Get();
+    if (ch < 0) return false;
+    last_.clear();
+    const size_t kMax = size_t(1) << 20;
+    while (ch >= 0 && ch != '\n' && ch != '\r') {
+        // Whole runs up to the next line end go in at once.
+        size_t from = at_ - 1;
+        size_t to = from;
+        while (to < have_ && buf_[to] != '\n' && buf_[to] != '\r') to++;
+        size_t room = kMax - last_.size();
+        size_t take = to - from < room ? to - from : room;
+        last_.append(reinterpret_cast<const char*>(buf_.data() + from), take);
+        at_ = to;
+        ch = Get();
+    }
+    if (ch == '\r' && PeekByte() == '\n') Get();
+    line = last_;
+    lineNo++;
+    return true;
+}
+
 Dearmored Dearmor(std::string_view text, size_t begin) {
+    StringLines in(text, begin);
+    for (size_t i = 0; i < begin; i++)
+        if (text[i] == '\n') in.lineNo++;
+    Bytes data;
+    BytesSink sink(data);
+    Dearmored r = DearmorLines(in, sink);
+    if (!r.clearSigned) r.data.swap(data);
+    r.end = in.Pos();
+    return r;
+}
+
+Dearmored DearmorLines(LineReader& in, Sink& out) {
     Dearmored r;
-    size_t pos = begin;
     std::string line;
-    NextLine(text, pos, line);
+    if (!in.Next(line)) line.clear();
     line = TrimRight(line);
     if (!StartsWith(line, "-----BEGIN PGP ")) {
         r.messages = "ERROR: No ASCII armor `BEGIN' line!\n";
@@ -184,14 +261,10 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
     r.label = line.substr(15);
     if (r.label.size() >= 5 && r.label.compare(r.label.size() - 5, 5, "-----") == 0)
         r.label.resize(r.label.size() - 5);
-    int lineNo = 1;
-    for (size_t i = 0; i < begin; i++)
-        if (text[i] == '\n') lineNo++;
 
     if (r.label == "SIGNED MESSAGE") {
         r.clearSigned = true;
-        if (NextLine(text, pos, line)) {
-            lineNo++;
+        if (in.Next(line)) {
             std::string t = TrimRight(line);
             if (!t.empty()) {
                 r.messages = Format("ERROR: Header line added to ASCII armor: \"%s\"\nASCII armor corrupted.\n", t);
@@ -199,13 +272,9 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
             }
         }
         bool found = false;
-        while (true) {
-            size_t at = pos;
-            if (!NextLine(text, pos, line)) break;
-            lineNo++;
+        while (in.Next(line)) {
             if (StartsWith(line, "-----BEGIN PGP ")) {
-                pos = at;
-                lineNo--;
+                in.Unread();
                 found = true;
                 break;
             }
@@ -216,25 +285,21 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
             r.messages = "ERROR: No ASCII armor `BEGIN' line!\n";
             return r;
         }
-        Dearmored sig = Dearmor(text, pos);
+        BytesSink sigSink(r.data);
+        Dearmored sig = DearmorLines(in, sigSink);
         r.messages += sig.messages;
         r.ok = sig.ok && sig.label == "SIGNATURE";
-        r.data = sig.data;
-        r.end = sig.end;
         return r;
     }
 
     // Headers, up to an empty line. A line that decodes to a full 48-byte line
     // means the empty line was lost in transit; it is the first data line.
-    std::string pending;
     bool warned = false;
     while (true) {
-        size_t at = pos;
-        if (!NextLine(text, pos, line)) {
+        if (!in.Next(line)) {
             r.messages += "WARNING: No ASCII armor `END' line.\n";
             return r;
         }
-        lineNo++;
         std::string t = TrimRight(line);
         if (t.empty()) break;
         std::string key;
@@ -248,19 +313,18 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
         }
         Bytes probe;
         if (DecodeLine(Replace3D(t), probe) && probe.size() == 48) {
-            pos = at;
-            lineNo--;
+            in.Unread();
             break;
         }
         r.messages += Format("Invalid ASCII armor header line: \"%.40s\"\nASCII armor corrupted.\n", t);
         return r;
     }
 
-    r.data.reserve(text.size() / 4 * 3);
     bool haveCrc = false, endSeen = false;
-    uint32_t crcWanted = 0;
-    while (NextLine(text, pos, line)) {
-        lineNo++;
+    uint32_t crcWanted = 0, crc = 0xB704CE;
+    uint64_t written = 0;
+    Bytes decoded;
+    while (in.Next(line)) {
         std::string t = TrimRight(line);
         if (StartsWith(t, "-----END PGP ")) {
             endSeen = true;
@@ -271,28 +335,35 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
         if (t[0] == '=' && !haveCrc) {
             Bytes c;
             if (t.size() != 5 || !DecodeLine(t.substr(1), c) || c.size() != 3) {
-                r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(lineNo) + ".\n";
+                r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(in.lineNo) + ".\n";
                 return r;
             }
             crcWanted = (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2];
             haveCrc = true;
             continue;
         }
-        if (haveCrc || !DecodeLine(t, r.data)) {
-            r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(lineNo) + ".\n";
+        decoded.clear();
+        if (haveCrc || !DecodeLine(t, decoded)) {
+            r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(in.lineNo) + ".\n";
+            return r;
+        }
+        crc = Crc24Update(crc, decoded.data(), decoded.size());
+        written += decoded.size();
+        if (!out.Write(decoded)) {
+            r.messages += "\007Error: cannot write the de-armored data.\n";
             return r;
         }
     }
-    r.end = pos;
     if (!endSeen) r.messages += "WARNING: No ASCII armor `END' line.\n";
     if (!haveCrc) {
         r.messages += "Warning: Transport armor lacks a checksum.\n";
-    } else if (Crc24(r.data.data(), r.data.size()) != crcWanted) {
+    } else if (crc != crcWanted) {
         r.messages += "ERROR: Bad ASCII armor checksum\n";
         return r;
     }
-    r.ok = !r.data.empty();
+    r.ok = written > 0;
     return r;
 }
+
 
 }  // namespace pgp
