@@ -127,13 +127,19 @@ std::string Radix64(const uint8_t* d, size_t len) {
     return out;
 }
 
-std::string ArmorBlock(const Bytes& data, const std::string& label, const std::string& version,
-                       const std::string& comment, const std::string& charset) {
+std::string ArmorHead(const std::string& label, const std::string& version, const std::string& comment,
+                      const std::string& charset) {
     std::string out = "-----BEGIN PGP " + label + "-----\n";
     out += "Version: " + version + "\n";
     if (!charset.empty()) out += "Charset: " + charset + "\n";
     if (!comment.empty()) out += "Comment: " + comment.substr(0, 127) + "\n";
     out += "\n";
+    return out;
+}
+
+std::string ArmorBlock(const Bytes& data, const std::string& label, const std::string& version,
+                       const std::string& comment, const std::string& charset) {
+    std::string out = ArmorHead(label, version, comment, charset);
     out.reserve(out.size() + data.size() * 4 / 3 + data.size() / 48 + 64);
     for (size_t i = 0; i < data.size(); i += 48) {
         size_t n = data.size() - i < 48 ? data.size() - i : 48;

@@ -14,6 +14,9 @@ uint32_t Crc24(const uint8_t* data, size_t len);
 std::string Radix64(const uint8_t* data, size_t len);
 
 // Lines end in LF; callers that write DOS files convert.
+// The BEGIN line and headers, with the empty line after them.
+std::string ArmorHead(const std::string& label, const std::string& version, const std::string& comment,
+                      const std::string& charset);
 std::string ArmorBlock(const Bytes& data, const std::string& label, const std::string& version,
                        const std::string& comment, const std::string& charset = "");
 

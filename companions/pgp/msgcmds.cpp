@@ -59,34 +59,33 @@ bool LooksPgp(const Bytes& d) {
 // Whole packets from the first byte to the last: the test for input that is
 // already PGP data. The first byte alone would take a text that starts with,
 // say, a registered sign for a packet.
-bool IsPacketChain(const Bytes& d) {
-    if (!LooksPgp(d)) return false;
-    size_t pos = 0;
-    Packet p;
-    ReadResult r;
-    while ((r = ReadPacket(d, pos, p)) == ReadResult::Ok) {
-        if (p.end == pos) return false;
-        pos = p.end;
+bool IsPacketChain(FILE* f, uint64_t size, const Bytes& head) {
+    if (!LooksPgp(head)) return false;
+    uint64_t pos = 0;
+    bool ok = false;
+    while (true) {
+        uint8_t h[5];
+        if (pos == size) {
+            ok = true;
+            break;
+        }
+        if (!SeekFile(f, pos) || fread(h, 1, 1, f) != 1) break;
+        if (h[0] == 0x1A) break;  // the end of PGP data, but not of the file
+        if (!(h[0] & 0x80) || (h[0] & 0x40)) break;
+        int lenLen = h[0] & 3;
+        if (lenLen == 3) {
+            ok = true;
+            break;
+        }
+        size_t n = lenLen == 0 ? 1 : lenLen == 1 ? 2 : 4;
+        if (fread(h + 1, 1, n, f) != n) break;
+        uint64_t len = 0;
+        for (size_t i = 0; i < n; i++) len = (len << 8) | h[1 + i];
+        if (len > size - pos - 1 - n) break;
+        pos += 1 + n + len;
     }
-    return r == ReadResult::End && pos == d.size();
-}
-
-// LF becomes CR LF; an existing CR LF stays as it is.
-Bytes Canonical(const Bytes& d) {
-    Bytes out;
-    out.reserve(d.size() + d.size() / 16 + 2);
-    const uint8_t* p = d.data();
-    const uint8_t* end = p + d.size();
-    while (p < end) {
-        const uint8_t* nl = static_cast<const uint8_t*>(memchr(p, '\n', end - p));
-        const uint8_t* stop = nl ? nl : end;
-        out.insert(out.end(), p, stop);
-        if (!nl) break;
-        if (nl == d.data() || nl[-1] != '\r') out.push_back('\r');
-        out.push_back('\n');
-        p = nl + 1;
-    }
-    return out;
+    SeekFile(f, 0);
+    return ok;
 }
 
 std::vector<std::string> SplitLines(const Bytes& d) {
@@ -123,7 +122,6 @@ bool ReadInput(Context& c, const std::string& name, Bytes& data) {
 enum class WriteResult { Ok, Exists, Failed };
 
 WriteResult WriteOutput(Context& c, std::string& path, const uint8_t* data, size_t len);
-WriteResult WriteOutput(Context& c, std::string& path, const Bytes& data) { return WriteOutput(c, path, data.data(), data.size()); }
 
 WriteResult WriteOutput(Context& c, std::string& path, const uint8_t* data, size_t len) {
     if (path == "/dev/null" || path == "NUL") return WriteResult::Ok;  // discards, as PGP does
@@ -214,7 +212,8 @@ std::string LowerName(std::string s) {
     return s;
 }
 
-int SignData(Context& c, const Bytes& data, int sigClass, Bytes& sigPacket) {
+// data: the signed bytes, hashed already; finished here with the class and time.
+int SignData(Context& c, Md5Context& data, int sigClass, Bytes& sigPacket) {
     Say(c, "\nA secret key is required to make a signature. ");
     if (!c.o.haveUser && c.o.myname.empty())
         Say(c, "\nYou specified no user ID to select your secret key,\n"
@@ -235,7 +234,7 @@ int SignData(Context& c, const Bytes& data, int sigClass, Bytes& sigPacket) {
     Say(c, "Just a moment....");
     uint32_t now = static_cast<uint32_t>(time(nullptr));
     Signature s;
-    if (!MakeSignature(sk, key.pub.KeyId(), sigClass, now, SignatureDigest(data, sigClass, now), s)) {
+    if (!MakeSignature(sk, key.pub.KeyId(), sigClass, now, SignatureDigestFinish(data, sigClass, now), s)) {
         Say(c, "\007Signature error\n");
         return Fail(c, kExitSignature);
     }
@@ -387,124 +386,301 @@ int WipeCommand(Context& c) {
     return kExitOk;
 }
 
-int EncryptCommand(Context& c) {
+namespace {
+
+class NullSink : public Sink {
+public:
+    bool Write(const uint8_t*, size_t) override { return true; }
+};
+
+const char* LocalEol() {
+#ifdef _WIN32
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+// The clear-signed form: a text for people to read, made and kept in memory.
+int ClearSign(Context& c, const std::string& input, std::string& outName) {
     Options& o = c.o;
-    std::string input = o.filter ? "stdin" : (o.args.empty() ? "" : o.args[0]);
     Bytes data;
     if (!ReadInput(c, input, data)) {
         Say(c, "\n\007File '%s' does not exist.\n", input.c_str());
         return Fail(c, kExitFileNotFound);
     }
+    std::vector<std::string> lines = SplitLines(data);
+    // The text is followed by one line break. A text that ends in a line end
+    // shows it as an empty line, which readers take for the signed last line
+    // end; a text without one ends right before the signature and is signed
+    // without one.
+    bool lastLineEnded = data.empty() || data.back() == '\n';
+    std::vector<std::string> signedLines = lines;
+    if (lastLineEnded) signedLines.push_back(std::string());
+    Bytes sig;
+    Md5Context md;
+    md.Update(ClearSignedCanonical(signedLines));
+    int rc = SignData(c, md, 1, sig);
+    if (rc) return rc;
+    std::string out = "-----BEGIN PGP SIGNED MESSAGE-----\n\n";
+    for (const auto& l : lines) {
+        if ((!l.empty() && l[0] == '-') || l.compare(0, 5, "From ") == 0) out += "- ";
+        out += l + "\n";
+    }
+    if (lastLineEnded) out += "\n";
+    out += ArmorBlock(sig, "SIGNATURE", ArmorVersion(), o.comment, o.charset.empty() ? "noconv" : o.charset);
+    std::string t = LocalText(out);
+    WriteResult w = WriteOutput(c, outName, reinterpret_cast<const uint8_t*>(t.data()), t.size());
+    if (w == WriteResult::Exists) return kExitUnset;
+    if (w == WriteResult::Failed) return Fail(c, kExitUnknownFile);
+    return kExitOk;
+}
+
+// The input file from the start, as the literal carries it: canonical for text.
+bool FeedInput(FILE* in, bool text, Sink& to) {
+    SeekFile(in, 0);
+    CanonicalSink canonical(to);
+    Sink& sink = text ? static_cast<Sink&>(canonical) : to;
+    Bytes buf(256 * 1024);
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), in)) > 0)
+        if (!sink.Write(buf.data(), n)) return false;
+    return !ferror(in);
+}
+
+Bytes LiteralHeader(const Literal& l, uint64_t dataLen) {
+    std::string name = l.name.size() > 255 ? l.name.substr(0, 255) : l.name;
+    // PGP 2.6 always gives text-mode literals a 4-byte length.
+    Bytes out = PacketHeader(kTagLiteral, static_cast<size_t>(dataLen + name.size() + 6), l.mode == 't' ? 2 : -1);
+    out.push_back(static_cast<uint8_t>(l.mode));
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    PutU32(out, l.time);
+    return out;
+}
+
+struct ScratchFile {
+    FILE* f = nullptr;
+    std::string path;
+    bool wipe = false;  // plaintext: overwritten before it goes
+    ~ScratchFile() { Drop(); }
+    void Drop() {
+        if (f) fclose(f);
+        f = nullptr;
+        if (!path.empty()) {
+            if (wipe) WipeAndDelete(path);
+            RemoveFile(path);
+        }
+        path.clear();
+    }
+};
+
+}  // namespace
+
+int EncryptCommand(Context& c) {
+    Options& o = c.o;
+    std::string input = o.filter ? "stdin" : (o.args.empty() ? "" : o.args[0]);
     bool text = o.textmode || o.eyesOnly;
-    if (text && !LooksText(data)) {
+    bool clearSign = o.sign && text && o.armor && !o.encrypt && !o.detach && !o.conventional && o.clearsig && !o.eyesOnly;
+    std::string outName;
+    if (o.haveOutput) outName = o.output;
+    else if (o.filter) outName = "-";
+    else outName = DropExtension(input) + (o.armor ? ".asc" : (o.sign && o.detach) ? ".sig" : ".pgp");
+
+    // The input is read twice (the signature and the literal's length come before
+    // the data), so stdin is kept in a scratch file first.
+    ScratchFile spool;
+    FILE* in = nullptr;
+    if (o.filter) {
+        spool.f = CreateTempFile(o.tmp, spool.path);
+        spool.wipe = true;
+        bool ok = spool.f != nullptr;
+        uint8_t buf[65536];
+        size_t n;
+        while (ok && (n = fread(buf, 1, sizeof buf, stdin)) > 0) ok = fwrite(buf, 1, n, spool.f) == n;
+        if (!ok || fflush(spool.f) != 0) {
+            Say(c, "\n\007Unable to create temporary file.\n");
+            return Fail(c, kExitUnknownFile);
+        }
+        in = spool.f;
+    } else {
+        in = fopen(input.c_str(), "rb");
+        if (!in) {
+            Say(c, "\n\007File '%s' does not exist.\n", input.c_str());
+            return Fail(c, kExitFileNotFound);
+        }
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> inputCloser(o.filter ? nullptr : in, fclose);
+    uint64_t size = 0;
+    FileSize(in, size);
+    Bytes head(size < 8192 ? static_cast<size_t>(size) : 8192);
+    if (!head.empty()) head.resize(fread(head.data(), 1, head.size(), in));
+    SeekFile(in, 0);
+
+    if (text && !LooksText(head)) {
         if (o.eyesOnly) {
             Say(c, "\n\007Error: Only text files may be sent as display-only.\n");
             return Fail(c, kExitInvalidFile);
         }
         Say(c, "\nNote: '%s' is not a pure text file.\nFile will be treated as binary data.\n", input.c_str());
         text = false;
+        clearSign = false;
     }
-    bool clearSign = o.sign && text && o.armor && !o.encrypt && !o.detach && !o.conventional && o.clearsig && !o.eyesOnly;
-    bool rawPgp = false;
-    if (IsPacketChain(data) && !o.filter && !clearSign) {
-        if (o.force) rawPgp = true;
-        else if (!o.batch) {
-            std::string q = "\n\007Input file '" + input + "' looks like it may have been created by PGP. " +
-                            "\nIs it safe to assume that it was created by PGP (y/N)? ";
-            rawPgp = AskYesNo(c, q.c_str(), false);
-        }
-    }
-
-    Literal lit;
-    lit.mode = text ? 't' : 'b';
-    lit.name = o.eyesOnly ? "_CONSOLE" : o.filter ? "stdin" : LowerName(BaseName(input));
-    lit.time = 0;
-    lit.data = text ? Canonical(data) : data;
-
-    std::string out;
-    Bytes payload;
-    std::string outName;
     if (clearSign) {
-        std::vector<std::string> lines = SplitLines(data);
-        // The text is followed by one line break. A text that ends in a line end
-        // shows it as an empty line, which readers take for the signed last line
-        // end; a text without one ends right before the signature and is signed
-        // without one.
-        bool lastLineEnded = data.empty() || data.back() == '\n';
-        std::vector<std::string> signedLines = lines;
-        if (lastLineEnded) signedLines.push_back(std::string());
-        Bytes sig;
-        int rc = SignData(c, ClearSignedCanonical(signedLines), 1, sig);
-        if (rc) return rc;
-        out = "-----BEGIN PGP SIGNED MESSAGE-----\n\n";
-        for (const auto& l : lines) {
-            if ((!l.empty() && l[0] == '-') || l.compare(0, 5, "From ") == 0) out += "- ";
-            out += l + "\n";
-        }
-        if (lastLineEnded) out += "\n";
-        out += ArmorBlock(sig, "SIGNATURE", ArmorVersion(), o.comment, o.charset.empty() ? "noconv" : o.charset);
-    } else {
-        Bytes sig;
-        if (o.sign) {
-            int rc = SignData(c, rawPgp ? data : lit.data, text ? 1 : 0, sig);
+        inputCloser.reset();
+        if (o.filter) {
+            // The spooled copy stands in for stdin.
+            o.filter = false;
+            int rc = ClearSign(c, spool.path, outName);
+            o.filter = true;
+            if (rc) return rc;
+        } else {
+            int rc = ClearSign(c, input, outName);
             if (rc) return rc;
         }
-        if (o.sign && o.detach) {
-            payload = sig;
-        } else {
-            if (o.compress && !rawPgp && !LooksCompressed(data)) {
-                // The pieces go through the compressor in order, never joined.
-                Bytes head = LiteralPacketHead(lit);
-                Bytes z = DeflateParts({{sig.data(), sig.size()}, {head.data(), head.size()},
-                                        {lit.data.data(), lit.data.size()}});
-                payload.reserve(z.size() + 2);
-                payload = {0xA3, 0x01};
-                payload.insert(payload.end(), z.begin(), z.end());
-            } else {
-                payload.reserve(sig.size() + lit.data.size() + 300);
-                payload = sig;
-                if (rawPgp) payload.insert(payload.end(), data.begin(), data.end());
-                else AppendLiteralPacket(payload, lit);
-            }
-            if (o.encrypt) {
-                std::vector<PublicKey> keys;
-                int rc = CollectRecipients(c, keys);
-                if (rc) return rc;
-                Bytes session = RandomBytes(16);
-                Bytes all;
-                for (const auto& k : keys) {
-                    Bytes pke = PkePacket(k, session);
-                    if (!o.legalKludge) pke[pke[0] == 0x84 ? 2 : 3] = 2;
-                    all.insert(all.end(), pke.begin(), pke.end());
-                }
-                Bytes sealed = MakePacket(kTagConventional, CfbSeal(session, payload), 2);
-                all.insert(all.end(), sealed.begin(), sealed.end());
-                payload.swap(all);
-            } else if (o.conventional) {
-                Say(c, "\nYou need a pass phrase to encrypt the file. ");
-                Bytes key;
-                if (!ConventionalKey(c, true, key)) {
-                    Say(c, "\007Encryption error\n");
-                    return Fail(c, kExitEncr);
-                }
-                payload = MakePacket(kTagConventional, CfbSeal(key, payload), 2);
+    } else {
+        bool rawPgp = false;
+        if (!o.filter && IsPacketChain(in, size, head)) {
+            if (o.force) rawPgp = true;
+            else if (!o.batch) {
+                std::string q = "\n\007Input file '" + input + "' looks like it may have been created by PGP. " +
+                                "\nIs it safe to assume that it was created by PGP (y/N)? ";
+                rawPgp = AskYesNo(c, q.c_str(), false);
             }
         }
-        if (o.armor) out = ArmorBlock(payload, "MESSAGE", ArmorVersion(), o.comment);
+        if (rawPgp) text = false;
+        Literal lit;
+        lit.mode = text ? 't' : 'b';
+        lit.name = o.eyesOnly ? "_CONSOLE" : o.filter ? "stdin" : LowerName(BaseName(input));
+        lit.time = 0;
+
+        // First pass: the literal's length in its canonical form, and the digest.
+        uint64_t dataLen = size;
+        Bytes sig;
+        if (text || o.sign) {
+            Md5Context md;
+            Md5Sink hash(md);
+            CountSink count(o.sign ? &hash : nullptr);
+            if (!FeedInput(in, text, count)) {
+                Say(c, "\n\007Error reading file '%s'.\n", input.c_str());
+                return Fail(c, kExitUnknownFile);
+            }
+            dataLen = count.count;
+            if (o.sign) {
+                int rc = SignData(c, md, text ? 1 : 0, sig);
+                if (rc) return rc;
+            }
+        }
+        if (dataLen + lit.name.size() + 6 > 0xFFFFFFFFull) {
+            Say(c, "\n\007Error: '%s' is too large for a PGP 2 message (4 GB at most).\n", input.c_str());
+            return Fail(c, kExitInvalidFile);
+        }
+        bool sealed = !(o.sign && o.detach) && (o.encrypt || o.conventional);
+        std::vector<PublicKey> keys;
+        Bytes key;
+        if (sealed && o.encrypt) {
+            int rc = CollectRecipients(c, keys);
+            if (rc) return rc;
+            key = RandomBytes(16);
+        } else if (sealed) {
+            Say(c, "\nYou need a pass phrase to encrypt the file. ");
+            if (!ConventionalKey(c, true, key)) {
+                Say(c, "\007Encryption error\n");
+                return Fail(c, kExitEncr);
+            }
+        }
+
+        // Second pass, through the layers into a scratch file beside the output.
+        bool discard = outName == "/dev/null" || outName == "NUL";
+        bool toStdout = !discard && (o.filter || outName == "-");
+        ScratchFile result, cipher;
+        if (!discard && !toStdout) {
+            result.f = CreateTempFile(FolderOf(outName), result.path, false);
+            if (!result.f) {
+                Say(c, "\n\007Unable to create output file '%s'\n", outName.c_str());
+                return Fail(c, kExitUnknownFile);
+            }
+        }
+        NullSink none;
+        FileSink file(toStdout ? stdout : result.f);
+        Sink& dest = discard ? static_cast<Sink&>(none) : file;
+        std::unique_ptr<ArmorSink> armor;
+        if (o.armor) {
+            std::string headText = LocalText(ArmorHead("MESSAGE", ArmorVersion(), o.comment, ""));
+            armor.reset(new ArmorSink(dest, headText, "MESSAGE", LocalEol()));
+        }
+        Sink& out = armor ? static_cast<Sink&>(*armor) : dest;
+
+        auto payload = [&](Sink& to) {
+            Bytes litHead = LiteralHeader(lit, dataLen);
+            if (o.compress && !rawPgp && !LooksCompressed(head)) {
+                static const uint8_t kCompressed[2] = {0xA3, 0x01};
+                if (!to.Write(kCompressed, 2)) return false;
+                DeflateSink z(to);
+                return z.Write(sig) && z.Write(litHead) && FeedInput(in, text, z) && z.Finish();
+            }
+            if (!to.Write(sig)) return false;
+            if (rawPgp) return FeedInput(in, false, to);
+            return to.Write(litHead) && FeedInput(in, text, to);
+        };
+        bool ok;
+        if (o.sign && o.detach) {
+            ok = out.Write(sig);
+        } else if (sealed) {
+            // The sealed packet's length comes before its data: the ciphertext
+            // waits in a scratch file until it is known.
+            cipher.f = CreateTempFile(o.tmp, cipher.path);
+            ok = cipher.f != nullptr;
+            CountSink counted(nullptr);
+            if (ok) {
+                FileSink cipherFile(cipher.f);
+                CountSink count(&cipherFile);
+                CfbSink seal(count, key);
+                ok = payload(seal) && fflush(cipher.f) == 0;
+                counted.count = count.count;
+            }
+            if (ok && counted.count > 0xFFFFFFFFull) {
+                Say(c, "\n\007Error: '%s' is too large for a PGP 2 message (4 GB at most).\n", input.c_str());
+                return Fail(c, kExitInvalidFile);
+            }
+            Bytes packets;
+            for (const auto& k : keys) {
+                Bytes pke = PkePacket(k, key);
+                if (!o.legalKludge) pke[pke[0] == 0x84 ? 2 : 3] = 2;
+                packets.insert(packets.end(), pke.begin(), pke.end());
+            }
+            Bytes h = PacketHeader(kTagConventional, static_cast<size_t>(counted.count), 2);
+            packets.insert(packets.end(), h.begin(), h.end());
+            ok = ok && out.Write(packets);
+            if (ok) {
+                StreamError e;
+                SeekFile(cipher.f, 0);
+                FileSource sealedData(e, cipher.f);
+                bool writeFailed;
+                ok = CopyAll(sealedData, out, writeFailed);
+            }
+            cipher.Drop();
+        } else {
+            ok = payload(out);
+        }
+        if (armor) ok = ok && armor->Finish();
+        if (toStdout) ok = fflush(stdout) == 0 && ok;
+        if (result.f) {
+            ok = fclose(result.f) == 0 && ok;
+            result.f = nullptr;
+        }
+        if (!ok) {
+            Say(c, "\n\007Unable to create output file '%s'\n", outName.c_str());
+            return Fail(c, kExitUnknownFile);
+        }
+        if (!result.path.empty()) {
+            WriteResult w = CommitOutput(c, outName, result.path);
+            result.path.clear();
+            if (w == WriteResult::Exists) return kExitUnset;
+            if (w == WriteResult::Failed) return Fail(c, kExitUnknownFile);
+        }
     }
-    if (o.haveOutput) outName = o.output;
-    else if (o.filter) outName = "-";
-    else outName = DropExtension(input) + (o.armor || clearSign ? ".asc" : (o.sign && o.detach) ? ".sig" : ".pgp");
-    Bytes bytes;
-    if (o.armor || clearSign) {
-        std::string t = LocalText(out);
-        bytes.assign(t.begin(), t.end());
-    } else {
-        bytes.swap(payload);
-    }
-    WriteResult w = WriteOutput(c, outName, bytes);
-    if (w == WriteResult::Exists) return kExitUnset;
-    if (w == WriteResult::Failed) return Fail(c, kExitUnknownFile);
+    inputCloser.reset();
     if (outName != "-" && !o.filter) {
         if (clearSign) Say(c, "\nClear signature file: %s\n", outName.c_str());
         else if (o.armor) Say(c, "\nTransport armor file: %s\n", outName.c_str());
@@ -611,11 +787,6 @@ public:
 private:
     Sink& below_;
     Bytes out_;
-};
-
-class NullSink : public Sink {
-public:
-    bool Write(const uint8_t*, size_t) override { return true; }
 };
 
 void ShowEyesOnly(Context& c, FILE* text) {

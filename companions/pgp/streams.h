@@ -114,6 +114,7 @@ public:
 class FileSink : public Sink {
 public:
     explicit FileSink(FILE* f) : f_(f) {}
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override;
     uint64_t Written() const { return written_; }
 private:
@@ -124,6 +125,7 @@ private:
 class BytesSink : public Sink {
 public:
     explicit BytesSink(Bytes& b) : b_(b) {}
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override {
         b_.insert(b_.end(), data, data + len);
         return true;
@@ -136,6 +138,7 @@ private:
 class CountSink : public Sink {
 public:
     explicit CountSink(Sink* below) : below_(below) {}
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override {
         count += len;
         return !below_ || below_->Write(data, len);
@@ -149,6 +152,7 @@ class DeflateSink : public Sink {
 public:
     explicit DeflateSink(Sink& below);
     ~DeflateSink() override;
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override;
     bool Finish() override;
 private:
@@ -163,6 +167,7 @@ private:
 class CfbSink : public Sink {
 public:
     CfbSink(Sink& below, const Bytes& key16);
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override;
 private:
     Sink& below_;
@@ -177,6 +182,7 @@ public:
     // head: the BEGIN line and headers, up to and with the empty line. eol: "\n"
     // or "\r\n".
     ArmorSink(Sink& below, const std::string& head, const std::string& label, const char* eol);
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override;
     bool Finish() override;
 private:
@@ -193,6 +199,7 @@ private:
 class CanonicalSink : public Sink {
 public:
     explicit CanonicalSink(Sink& below) : below_(below) {}
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override;
 private:
     Sink& below_;
@@ -203,6 +210,7 @@ private:
 class Md5Sink : public Sink {
 public:
     explicit Md5Sink(Md5Context& md) : md_(md) {}
+    using Sink::Write;
     bool Write(const uint8_t* data, size_t len) override {
         md_.Update(data, len);
         return true;
