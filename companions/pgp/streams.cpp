@@ -261,16 +261,15 @@ bool ArmorSink::Write(const uint8_t* data, size_t len) {
     while (ok_ && len > 0) {
         if (have_ == 0 && len >= 48) {
             // Whole lines straight from the caller's buffer, many at a time.
-            std::string block;
             size_t lines = len / 48 > 1024 ? 1024 : len / 48;
-            block.resize(lines * (64 + eol_.size()));
-            char* o = &block[0];
+            block_.resize(lines * (64 + eol_.size()));
+            char* o = &block_[0];
             for (size_t i = 0; i < lines; i++) {
                 o += Encode(data + i * 48, 48, o);
                 memcpy(o, eol_.data(), eol_.size());
                 o += eol_.size();
             }
-            ok_ = below_.Write(block);
+            ok_ = below_.Write(block_);
             data += lines * 48;
             len -= lines * 48;
             continue;

@@ -188,7 +188,7 @@ public:
 private:
     bool Line(const uint8_t* p, size_t n);
     Sink& below_;
-    std::string label_, eol_;
+    std::string label_, eol_, block_;
     uint8_t pending_[48];
     size_t have_ = 0;
     uint32_t crc_;
