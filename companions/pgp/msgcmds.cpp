@@ -108,17 +108,6 @@ std::vector<std::string> SplitLines(const Bytes& d) {
     return lines;
 }
 
-bool ReadInput(Context& c, const std::string& name, Bytes& data) {
-    if (c.o.filter) {
-        uint8_t buf[65536];
-        size_t n;
-        data.clear();
-        while ((n = fread(buf, 1, sizeof buf, stdin)) > 0) data.insert(data.end(), buf, buf + n);
-        return true;
-    }
-    return ReadFileBytes(name, data);
-}
-
 enum class WriteResult { Ok, Exists, Failed };
 
 WriteResult WriteOutput(Context& c, std::string& path, const uint8_t* data, size_t len);
@@ -350,22 +339,18 @@ bool ConventionalKey(Context& c, bool encrypting, Bytes& key) {
 bool WipeAndDelete(const std::string& path) {
     FILE* f = fopen(path.c_str(), "r+b");
     if (!f) return false;
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    uint8_t buf[4096];
-    for (long done = 0; done < size;) {
-        size_t n = size - done < long(sizeof buf) ? size_t(size - done) : sizeof buf;
-        RandomBytes(buf, n);
-        if (fwrite(buf, 1, n, f) != n) {
-            fclose(f);
-            return false;
-        }
-        done += static_cast<long>(n);
+    uint64_t size = 0;
+    bool ok = FileSize(f, size);
+    Bytes buf(65536);
+    for (uint64_t done = 0; ok && done < size;) {
+        size_t n = size - done < buf.size() ? static_cast<size_t>(size - done) : buf.size();
+        NonceBytes(buf.data(), n);
+        ok = fwrite(buf.data(), 1, n, f) == n;
+        done += n;
     }
-    fflush(f);
+    ok = fflush(f) == 0 && ok;
     fclose(f);
-    return RemoveFile(path);
+    return ok && RemoveFile(path);
 }
 
 int WipeCommand(Context& c) {
@@ -402,12 +387,17 @@ const char* LocalEol() {
 }
 
 // The clear-signed form: a text for people to read, made and kept in memory.
-int ClearSign(Context& c, const std::string& input, std::string& outName) {
+int ClearSign(Context& c, FILE* in, std::string& outName) {
     Options& o = c.o;
     Bytes data;
-    if (!ReadInput(c, input, data)) {
-        Say(c, "\n\007File '%s' does not exist.\n", input.c_str());
-        return Fail(c, kExitFileNotFound);
+    SeekFile(in, 0);
+    BytesSink all(data);
+    StreamError e;
+    FileSource text(e, in);
+    bool writeFailed;
+    if (!CopyAll(text, all, writeFailed)) {
+        Say(c, "\n\007Error reading the text to sign.\n");
+        return Fail(c, kExitUnknownFile);
     }
     std::vector<std::string> lines = SplitLines(data);
     // The text is followed by one line break. A text that ends in a line end
@@ -527,17 +517,8 @@ int EncryptCommand(Context& c) {
         clearSign = false;
     }
     if (clearSign) {
-        inputCloser.reset();
-        if (o.filter) {
-            // The spooled copy stands in for stdin.
-            o.filter = false;
-            int rc = ClearSign(c, spool.path, outName);
-            o.filter = true;
-            if (rc) return rc;
-        } else {
-            int rc = ClearSign(c, input, outName);
-            if (rc) return rc;
-        }
+        int rc = ClearSign(c, in, outName);
+        if (rc) return rc;
     } else {
         bool rawPgp = false;
         if (!o.filter && IsPacketChain(in, size, head)) {
