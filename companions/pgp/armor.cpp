@@ -20,27 +20,37 @@ int DecodeChar(char c) {
 
 // Decodes one armor line; false on a bad character or a length not a multiple of 4.
 bool DecodeLine(const std::string& line, Bytes& out) {
-    if (line.size() % 4) return false;
-    for (size_t i = 0; i < line.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int j = 0; j < 4; j++) {
-            char c = line[i + j];
-            if (c == '=') {
-                if (j < 2 || i + 4 != line.size()) return false;
-                pad++;
-                v[j] = 0;
-                continue;
-            }
-            if (pad) return false;
-            v[j] = DecodeChar(c);
-            if (v[j] < 0) return false;
-        }
-        uint32_t w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<uint8_t>(w >> 16));
-        if (pad < 2) out.push_back(static_cast<uint8_t>(w >> 8));
-        if (pad < 1) out.push_back(static_cast<uint8_t>(w));
+    static int8_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (int i = 0; i < 256; i++) table[i] = static_cast<int8_t>(DecodeChar(static_cast<char>(i)));
+        ready = true;
     }
+    if (line.size() % 4) return false;
+    size_t base = out.size();
+    out.resize(base + line.size() / 4 * 3);
+    uint8_t* o = out.data() + base;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
+    for (size_t i = 0; i < line.size(); i += 4) {
+        int v0 = table[p[i]], v1 = table[p[i + 1]], v2 = table[p[i + 2]], v3 = table[p[i + 3]];
+        if ((v0 | v1 | v2 | v3) >= 0) {
+            uint32_t w = (uint32_t(v0) << 18) | (uint32_t(v1) << 12) | (uint32_t(v2) << 6) | uint32_t(v3);
+            *o++ = static_cast<uint8_t>(w >> 16);
+            *o++ = static_cast<uint8_t>(w >> 8);
+            *o++ = static_cast<uint8_t>(w);
+            continue;
+        }
+        // Padding: only in the last group, "xx==" or "xxx=".
+        int pad = p[i + 3] != '=' ? -1 : p[i + 2] == '=' ? 2 : v2 >= 0 ? 1 : -1;
+        if (i + 4 != line.size() || v0 < 0 || v1 < 0 || pad < 0) {
+            out.resize(base);
+            return false;
+        }
+        uint32_t w = (uint32_t(v0) << 18) | (uint32_t(v1) << 12) | (pad == 1 ? uint32_t(v2) << 6 : 0);
+        *o++ = static_cast<uint8_t>(w >> 16);
+        if (pad == 1) *o++ = static_cast<uint8_t>(w >> 8);
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }
 
@@ -330,14 +340,19 @@ Dearmored DearmorLines(LineReader& in, Sink& out) {
     uint32_t crcWanted = 0, crc = 0xB704CE;
     uint64_t written = 0;
     Bytes decoded;
-    while (in.Next(line)) {
-        std::string t = TrimRight(line);
+    decoded.reserve(64);
+    std::string t;
+    while (in.Next(t)) {
+        // Trimmed in place: this loop runs once for every 48 bytes of a message.
+        size_t n = t.size();
+        while (n && (t[n - 1] == ' ' || t[n - 1] == '\t' || t[n - 1] == '\r')) n--;
+        t.resize(n);
         if (StartsWith(t, "-----END PGP ")) {
             endSeen = true;
             break;
         }
         if (t.empty()) continue;
-        t = Replace3D(t);
+        if (t.find("=3D") != std::string::npos) t = Replace3D(t);
         if (t[0] == '=' && !haveCrc) {
             Bytes c;
             if (t.size() != 5 || !DecodeLine(t.substr(1), c) || c.size() != 3) {
