@@ -529,6 +529,8 @@ int EncryptCommand(Context& c) {
                 rawPgp = AskYesNo(c, q.c_str(), false);
             }
         }
+        // PGP data goes in as it is, though a text signature keeps its class.
+        int sigClass = text ? 1 : 0;
         if (rawPgp) text = false;
         Literal lit;
         lit.mode = text ? 't' : 'b';
@@ -548,7 +550,7 @@ int EncryptCommand(Context& c) {
             }
             dataLen = count.count;
             if (o.sign) {
-                int rc = SignData(c, md, text ? 1 : 0, sig);
+                int rc = SignData(c, md, sigClass, sig);
                 if (rc) return rc;
             }
         }
