@@ -102,6 +102,10 @@ std::string ArmorVersion();
 // for the caller (the caller adds "Signature error" etc.).
 int UnlockSecret(Context& c, const KeyBlock& key, RsaSecret& out, bool& badPassphrase);
 int FindSigningKey(Context& c, KeyBlock& key);
+// Which ring is damaged and where, after PGP's own words for it.
+void SayRingDamaged(Context& c, const std::string& path, const RingDamage& d);
+// LoadRing that says so when the ring is damaged (Missing is left to the caller).
+RingStatus LoadRingOrSay(Context& c, const std::string& path, std::vector<KeyBlock>& out);
 // PGPPASS and -z only, and no words printed: for choosing among several keys.
 bool TryUnlockQuietly(Context& c, const KeyBlock& key, RsaSecret& out);
 

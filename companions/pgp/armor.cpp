@@ -20,27 +20,37 @@ int DecodeChar(char c) {
 
 // Decodes one armor line; false on a bad character or a length not a multiple of 4.
 bool DecodeLine(const std::string& line, Bytes& out) {
-    if (line.size() % 4) return false;
-    for (size_t i = 0; i < line.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int j = 0; j < 4; j++) {
-            char c = line[i + j];
-            if (c == '=') {
-                if (j < 2 || i + 4 != line.size()) return false;
-                pad++;
-                v[j] = 0;
-                continue;
-            }
-            if (pad) return false;
-            v[j] = DecodeChar(c);
-            if (v[j] < 0) return false;
-        }
-        uint32_t w = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<uint8_t>(w >> 16));
-        if (pad < 2) out.push_back(static_cast<uint8_t>(w >> 8));
-        if (pad < 1) out.push_back(static_cast<uint8_t>(w));
+    static int8_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (int i = 0; i < 256; i++) table[i] = static_cast<int8_t>(DecodeChar(static_cast<char>(i)));
+        ready = true;
     }
+    if (line.size() % 4) return false;
+    size_t base = out.size();
+    out.resize(base + line.size() / 4 * 3);
+    uint8_t* o = out.data() + base;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(line.data());
+    for (size_t i = 0; i < line.size(); i += 4) {
+        int v0 = table[p[i]], v1 = table[p[i + 1]], v2 = table[p[i + 2]], v3 = table[p[i + 3]];
+        if ((v0 | v1 | v2 | v3) >= 0) {
+            uint32_t w = (uint32_t(v0) << 18) | (uint32_t(v1) << 12) | (uint32_t(v2) << 6) | uint32_t(v3);
+            *o++ = static_cast<uint8_t>(w >> 16);
+            *o++ = static_cast<uint8_t>(w >> 8);
+            *o++ = static_cast<uint8_t>(w);
+            continue;
+        }
+        // Padding: only in the last group, "xx==" or "xxx=".
+        int pad = p[i + 3] != '=' ? -1 : p[i + 2] == '=' ? 2 : v2 >= 0 ? 1 : -1;
+        if (i + 4 != line.size() || v0 < 0 || v1 < 0 || pad < 0) {
+            out.resize(base);
+            return false;
+        }
+        uint32_t w = (uint32_t(v0) << 18) | (uint32_t(v1) << 12) | (pad == 1 ? uint32_t(v2) << 6 : 0);
+        *o++ = static_cast<uint8_t>(w >> 16);
+        if (pad == 1) *o++ = static_cast<uint8_t>(w >> 8);
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }
 
@@ -127,13 +137,19 @@ std::string Radix64(const uint8_t* d, size_t len) {
     return out;
 }
 
-std::string ArmorBlock(const Bytes& data, const std::string& label, const std::string& version,
-                       const std::string& comment, const std::string& charset) {
+std::string ArmorHead(const std::string& label, const std::string& version, const std::string& comment,
+                      const std::string& charset) {
     std::string out = "-----BEGIN PGP " + label + "-----\n";
     out += "Version: " + version + "\n";
     if (!charset.empty()) out += "Charset: " + charset + "\n";
     if (!comment.empty()) out += "Comment: " + comment.substr(0, 127) + "\n";
     out += "\n";
+    return out;
+}
+
+std::string ArmorBlock(const Bytes& data, const std::string& label, const std::string& version,
+                       const std::string& comment, const std::string& charset) {
+    std::string out = ArmorHead(label, version, comment, charset);
     out.reserve(out.size() + data.size() * 4 / 3 + data.size() / 48 + 64);
     for (size_t i = 0; i < data.size(); i += 48) {
         size_t n = data.size() - i < 48 ? data.size() - i : 48;
@@ -171,11 +187,88 @@ Bytes ClearSignedCanonical(const std::vector<std::string>& lines) {
     return out;
 }
 
+namespace {
+
+class StringLines : public LineReader {
+public:
+    StringLines(std::string_view t, size_t pos) : t_(t), pos_(pos), prev_(pos) {}
+    bool Next(std::string& line) override {
+        prev_ = pos_;
+        if (!NextLine(t_, pos_, line)) return false;
+        lineNo++;
+        return true;
+    }
+    void Unread() override {
+        pos_ = prev_;
+        lineNo--;
+    }
+    size_t Pos() const { return pos_; }
+private:
+    std::string_view t_;
+    size_t pos_, prev_;
+};
+
+}  // namespace
+
+int SourceLines::Get() {
+    if (at_ == have_) {
+        have_ = src_.Read(buf_.data(), buf_.size());
+        at_ = 0;
+        if (have_ == 0) return -1;
+    }
+    return buf_[at_++];
+}
+
+int SourceLines::PeekByte() {
+    int ch = Get();
+    if (ch >= 0) at_--;
+    return ch;
+}
+
+bool SourceLines::Next(std::string& line) {
+    if (again_) {
+        again_ = false;
+        line = last_;
+        lineNo++;
+        return true;
+    }
+    int ch = Get();
+    if (ch < 0) return false;
+    last_.clear();
+    const size_t kMax = size_t(1) << 20;
+    while (ch >= 0 && ch != '\n' && ch != '\r') {
+        // Whole runs up to the next line end go in at once.
+        size_t from = at_ - 1;
+        size_t to = from;
+        while (to < have_ && buf_[to] != '\n' && buf_[to] != '\r') to++;
+        size_t room = kMax - last_.size();
+        size_t take = to - from < room ? to - from : room;
+        last_.append(reinterpret_cast<const char*>(buf_.data() + from), take);
+        at_ = to;
+        ch = Get();
+    }
+    if (ch == '\r' && PeekByte() == '\n') Get();
+    line = last_;
+    lineNo++;
+    return true;
+}
+
 Dearmored Dearmor(std::string_view text, size_t begin) {
+    StringLines in(text, begin);
+    for (size_t i = 0; i < begin; i++)
+        if (text[i] == '\n') in.lineNo++;
+    Bytes data;
+    BytesSink sink(data);
+    Dearmored r = DearmorLines(in, sink);
+    if (!r.clearSigned) r.data.swap(data);
+    r.end = in.Pos();
+    return r;
+}
+
+Dearmored DearmorLines(LineReader& in, Sink& out) {
     Dearmored r;
-    size_t pos = begin;
     std::string line;
-    NextLine(text, pos, line);
+    if (!in.Next(line)) line.clear();
     line = TrimRight(line);
     if (!StartsWith(line, "-----BEGIN PGP ")) {
         r.messages = "ERROR: No ASCII armor `BEGIN' line!\n";
@@ -184,14 +277,10 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
     r.label = line.substr(15);
     if (r.label.size() >= 5 && r.label.compare(r.label.size() - 5, 5, "-----") == 0)
         r.label.resize(r.label.size() - 5);
-    int lineNo = 1;
-    for (size_t i = 0; i < begin; i++)
-        if (text[i] == '\n') lineNo++;
 
     if (r.label == "SIGNED MESSAGE") {
         r.clearSigned = true;
-        if (NextLine(text, pos, line)) {
-            lineNo++;
+        if (in.Next(line)) {
             std::string t = TrimRight(line);
             if (!t.empty()) {
                 r.messages = Format("ERROR: Header line added to ASCII armor: \"%s\"\nASCII armor corrupted.\n", t);
@@ -199,13 +288,9 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
             }
         }
         bool found = false;
-        while (true) {
-            size_t at = pos;
-            if (!NextLine(text, pos, line)) break;
-            lineNo++;
+        while (in.Next(line)) {
             if (StartsWith(line, "-----BEGIN PGP ")) {
-                pos = at;
-                lineNo--;
+                in.Unread();
                 found = true;
                 break;
             }
@@ -216,25 +301,21 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
             r.messages = "ERROR: No ASCII armor `BEGIN' line!\n";
             return r;
         }
-        Dearmored sig = Dearmor(text, pos);
+        BytesSink sigSink(r.data);
+        Dearmored sig = DearmorLines(in, sigSink);
         r.messages += sig.messages;
         r.ok = sig.ok && sig.label == "SIGNATURE";
-        r.data = sig.data;
-        r.end = sig.end;
         return r;
     }
 
     // Headers, up to an empty line. A line that decodes to a full 48-byte line
     // means the empty line was lost in transit; it is the first data line.
-    std::string pending;
     bool warned = false;
     while (true) {
-        size_t at = pos;
-        if (!NextLine(text, pos, line)) {
+        if (!in.Next(line)) {
             r.messages += "WARNING: No ASCII armor `END' line.\n";
             return r;
         }
-        lineNo++;
         std::string t = TrimRight(line);
         if (t.empty()) break;
         std::string key;
@@ -248,51 +329,62 @@ Dearmored Dearmor(std::string_view text, size_t begin) {
         }
         Bytes probe;
         if (DecodeLine(Replace3D(t), probe) && probe.size() == 48) {
-            pos = at;
-            lineNo--;
+            in.Unread();
             break;
         }
         r.messages += Format("Invalid ASCII armor header line: \"%.40s\"\nASCII armor corrupted.\n", t);
         return r;
     }
 
-    r.data.reserve(text.size() / 4 * 3);
     bool haveCrc = false, endSeen = false;
-    uint32_t crcWanted = 0;
-    while (NextLine(text, pos, line)) {
-        lineNo++;
-        std::string t = TrimRight(line);
+    uint32_t crcWanted = 0, crc = 0xB704CE;
+    uint64_t written = 0;
+    Bytes decoded;
+    decoded.reserve(64);
+    std::string t;
+    while (in.Next(t)) {
+        // Trimmed in place: this loop runs once for every 48 bytes of a message.
+        size_t n = t.size();
+        while (n && (t[n - 1] == ' ' || t[n - 1] == '\t' || t[n - 1] == '\r')) n--;
+        t.resize(n);
         if (StartsWith(t, "-----END PGP ")) {
             endSeen = true;
             break;
         }
         if (t.empty()) continue;
-        t = Replace3D(t);
+        if (t.find("=3D") != std::string::npos) t = Replace3D(t);
         if (t[0] == '=' && !haveCrc) {
             Bytes c;
             if (t.size() != 5 || !DecodeLine(t.substr(1), c) || c.size() != 3) {
-                r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(lineNo) + ".\n";
+                r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(in.lineNo) + ".\n";
                 return r;
             }
             crcWanted = (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2];
             haveCrc = true;
             continue;
         }
-        if (haveCrc || !DecodeLine(t, r.data)) {
-            r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(lineNo) + ".\n";
+        decoded.clear();
+        if (haveCrc || !DecodeLine(t, decoded)) {
+            r.messages += "ERROR: Bad ASCII armor character, line " + std::to_string(in.lineNo) + ".\n";
+            return r;
+        }
+        crc = Crc24Update(crc, decoded.data(), decoded.size());
+        written += decoded.size();
+        if (!out.Write(decoded)) {
+            r.messages += "\007Error: cannot write the de-armored data.\n";
             return r;
         }
     }
-    r.end = pos;
     if (!endSeen) r.messages += "WARNING: No ASCII armor `END' line.\n";
     if (!haveCrc) {
         r.messages += "Warning: Transport armor lacks a checksum.\n";
-    } else if (Crc24(r.data.data(), r.data.size()) != crcWanted) {
+    } else if (crc != crcWanted) {
         r.messages += "ERROR: Bad ASCII armor checksum\n";
         return r;
     }
-    r.ok = !r.data.empty();
+    r.ok = written > 0;
     return r;
 }
+
 
 }  // namespace pgp

@@ -211,17 +211,30 @@ std::string KeyLine(const KeyBlock& k, bool listFormat) {
     return line;
 }
 
+void SayRingDamaged(Context& c, const std::string& path, const RingDamage& d) {
+    Say(c, "\n\007Can't open key ring file '%s'\n", path.c_str());
+    Say(c, "Key ring file '%s' is damaged at byte %llu: %s.\n", path.c_str(),
+        static_cast<unsigned long long>(d.offset), d.what.c_str());
+}
+
+RingStatus LoadRingOrSay(Context& c, const std::string& path, std::vector<KeyBlock>& out) {
+    RingDamage d;
+    RingStatus st = LoadRing(path, out, &d);
+    if (st == RingStatus::Corrupt) {
+        out.clear();
+        SayRingDamaged(c, path, d);
+    }
+    return st;
+}
+
 int FindSigningKey(Context& c, KeyBlock& key) {
     std::vector<KeyBlock> sec;
-    RingStatus st = LoadRing(c.secringPath, sec);
+    RingStatus st = LoadRingOrSay(c, c.secringPath, sec);
     if (st == RingStatus::Missing) {
         Say(c, "\n\007Keyring file '%s' does not exist. \n", c.secringPath.c_str());
         return -1;
     }
-    if (st == RingStatus::Corrupt) {
-        Say(c, "\n\007Can't open key ring file '%s'\n", c.secringPath.c_str());
-        return -1;
-    }
+    if (st == RingStatus::Corrupt) return -1;
     std::string who = c.o.haveUser ? c.o.user : c.o.myname;
     for (const auto& k : sec) {
         if (!k.readable) continue;

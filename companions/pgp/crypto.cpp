@@ -74,6 +74,7 @@ Bytes RandomBytes(size_t len) {
     if (len) RandomBytes(b.data(), len);
     return b;
 }
+void NonceBytes(uint8_t* out, size_t len) { gcry_create_nonce(out, len); }
 Bytes RandomNonZeroBytes(size_t len) {
     Bytes b = RandomBytes(len);
     for (auto& c : b)

@@ -30,6 +30,8 @@ Bytes Md5DerPrefix();
 void RandomBytes(uint8_t* out, size_t len);
 Bytes RandomBytes(size_t len);
 Bytes RandomNonZeroBytes(size_t len);
+// Unpredictable but cheap: for overwriting files, not for keys.
+void NonceBytes(uint8_t* out, size_t len);
 
 // IDEA in 64-bit CFB with PGP's resynchronisation (the feedback register restarts
 // from the last 8 ciphertext bytes whenever Sync is called).

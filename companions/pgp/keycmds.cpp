@@ -70,13 +70,19 @@ std::string Uid(const RingPacket& p) { return std::string(reinterpret_cast<const
 int ViewKeyring(Context& c, const std::string& ringPath, const std::string& pattern, bool sigs,
                 bool fingerprints, bool check, bool keyFileView, const std::string& shownName) {
     std::vector<KeyBlock> ring;
-    RingStatus st = LoadRing(ringPath, ring);
+    RingDamage damage;
+    RingStatus st = LoadRing(ringPath, ring, &damage);
     if (st == RingStatus::Missing) {
         Say(c, "\n\007Keyring file '%s' does not exist. \n", ringPath.c_str());
         return -1;
     }
-    if (st == RingStatus::Corrupt) return -1;
-    return ViewBlocks(c, ring, ringPath, pattern, sigs, fingerprints, check, keyFileView, shownName);
+    int count = ViewBlocks(c, ring, ringPath, pattern, sigs, fingerprints, check, keyFileView, shownName);
+    if (st == RingStatus::Corrupt) {
+        // The keys before the damage are listed; the listing still fails.
+        SayRingDamaged(c, ringPath, damage);
+        return -1;
+    }
+    return count;
 }
 
 int ViewBlocks(Context& c, const std::vector<KeyBlock>& ring, const std::string& ringPath,
@@ -261,9 +267,8 @@ int KeyAdd(Context& c) {
     bool secret = incoming[0].secret;
     std::string ring = a.size() >= 2 && !c.o.filter ? RingArg(a[1]) : (c.o.filter && a.size() >= 1 ? RingArg(a[0]) : (secret ? c.secringPath : c.pubringPath));
     std::vector<KeyBlock> existing;
-    RingStatus st = LoadRing(ring, existing);
+    RingStatus st = LoadRingOrSay(c, ring, existing);
     if (st == RingStatus::Corrupt) {
-        Say(c, "\n\007Can't open key ring file '%s'\n", ring.c_str());
         Say(c, "\007Keyring add error. \n");
         return Fail(c, kExitKeyringAdd);
     }
@@ -415,14 +420,13 @@ int KeyExtract(Context& c) {
     std::string pattern = a.size() >= 1 ? a[0] : "";
     std::string ring = a.size() >= 3 ? RingArg(a[2]) : c.pubringPath;
     std::vector<KeyBlock> blocks;
-    RingStatus st = LoadRing(ring, blocks);
+    RingStatus st = LoadRingOrSay(c, ring, blocks);
     if (st == RingStatus::Missing) {
         Say(c, "\n\007Keyring file '%s' does not exist. \n", ring.c_str());
         Say(c, "\007Keyring extract error. \n");
         return Fail(c, kExitKeyringExtract);
     }
     if (st == RingStatus::Corrupt) {
-        Say(c, "\n\007Can't open key ring file '%s'\n", ring.c_str());
         Say(c, "\007Keyring extract error. \n");
         return Fail(c, kExitKeyringExtract);
     }
@@ -517,11 +521,12 @@ int KeyRemove(Context& c) {
     bool defaultRing = a.size() < 2;
     std::string ring = defaultRing ? c.pubringPath : RingArg(a[1]);
     std::vector<KeyBlock> blocks;
-    RingStatus st = LoadRing(ring, blocks);
+    RingDamage damage;
+    RingStatus st = LoadRing(ring, blocks, &damage);
     Say(c, "\nRemoving from key ring: '%s', userid \"%s\".\n", ring.c_str(), pattern.c_str());
     if (st != RingStatus::Ok) {
         if (st == RingStatus::Missing) Say(c, "\n\007Keyring file '%s' does not exist. \n", ring.c_str());
-        else Say(c, "\n\007Can't open key ring file '%s'\n", ring.c_str());
+        else SayRingDamaged(c, ring, damage);
         Say(c, "\007Keyring remove error. \n");
         return Fail(c, kExitKeyringRemove);
     }
@@ -592,10 +597,9 @@ int KeySign(Context& c) {
     std::string pattern = a[0];
     std::string ring = a.size() >= 2 ? RingArg(a[1]) : c.pubringPath;
     std::vector<KeyBlock> blocks;
-    RingStatus st = LoadRing(ring, blocks);
+    RingStatus st = LoadRingOrSay(c, ring, blocks);
     if (st != RingStatus::Ok) {
         if (st == RingStatus::Missing) Say(c, "\n\007Keyring file '%s' does not exist. \n", ring.c_str());
-        else Say(c, "\n\007Can't open key ring file '%s'\n", ring.c_str());
         Say(c, "\007Key signature error. \n");
         return Fail(c, kExitKeySignature);
     }
@@ -762,8 +766,8 @@ int KeyGenerate(Context& c) {
     pub.body = PublicKeyBody(pub);
 
     std::vector<KeyBlock> pubRing, secRing;
-    if (LoadRing(c.pubringPath, pubRing) == RingStatus::Corrupt || LoadRing(c.secringPath, secRing) == RingStatus::Corrupt) {
-        Say(c, "\n\007Can't open key ring file '%s'\n", c.pubringPath.c_str());
+    if (LoadRingOrSay(c, c.pubringPath, pubRing) == RingStatus::Corrupt ||
+        LoadRingOrSay(c, c.secringPath, secRing) == RingStatus::Corrupt) {
         Say(c, "\007Keygen error. \n");
         return Fail(c, kExitKeygen);
     }

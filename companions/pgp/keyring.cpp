@@ -58,19 +58,31 @@ void KeyBlock::SetKeyTrust(uint8_t v) {
         packets.insert(packets.begin() + 1, TrustPacket(v));
 }
 
-bool ParseKeyData(const Bytes& data, std::vector<KeyBlock>& out) {
+bool ParseKeyData(const Bytes& data, std::vector<KeyBlock>& out, RingDamage* damage) {
     std::vector<KeyBlock> blocks;
     size_t pos = 0;
     Packet p;
+    auto damaged = [&](const std::string& what) {
+        if (damage) {
+            damage->offset = pos;
+            damage->what = what;
+            out = std::move(blocks);
+        }
+        return false;
+    };
     while (true) {
         ReadResult r = ReadPacket(data, pos, p);
         if (r == ReadResult::End) break;
-        if (r != ReadResult::Ok) return false;
+        if (r == ReadResult::Truncated) return damaged("a packet runs past the end of the file");
+        if (r != ReadResult::Ok) {
+            char what[64];
+            snprintf(what, sizeof what, "byte 0x%02X does not start a packet", data[pos]);
+            return damaged(what);
+        }
         RingPacket rp;
         rp.tag = p.tag;
         rp.raw.assign(data.begin() + p.start, data.begin() + p.end);
         rp.header = p.bodyStart - p.start;
-        pos = p.end;
         if (p.tag == kTagPublicKey || p.tag == kTagSecretKey) {
             KeyBlock k;
             k.secret = p.tag == kTagSecretKey;
@@ -82,20 +94,19 @@ bool ParseKeyData(const Bytes& data, std::vector<KeyBlock>& out) {
             } else {
                 k.readable = ParsePublicKey(rp.Body(), rp.BodyLength(), k.pub);
             }
-            if (k.pub.n.empty()) return false;
+            if (k.pub.n.empty()) return damaged("a key packet without a key in it");
             if ((k.pub.version != 2 && k.pub.version != 3) || k.pub.algorithm != 1) k.readable = false;
             k.packets.push_back(std::move(rp));
             blocks.push_back(std::move(k));
+            pos = p.end;
             continue;
         }
-        if (blocks.empty()) {
-            // Comments and stray trust packets before the first key carry nothing.
-            if (p.tag == kTagComment || p.tag == kTagTrust) continue;
-            return false;
-        }
-        if (p.tag != kTagUserId && p.tag != kTagSignature && p.tag != kTagTrust && p.tag != kTagComment)
-            return false;
-        blocks.back().packets.push_back(std::move(rp));
+        bool belongs = p.tag == kTagUserId || p.tag == kTagSignature || p.tag == kTagTrust || p.tag == kTagComment;
+        // Comments and stray trust packets before the first key carry nothing.
+        if (blocks.empty() && p.tag != kTagComment && p.tag != kTagTrust) belongs = false;
+        if (!belongs) return damaged("a packet of type " + std::to_string(p.tag) + " where a key ring has none");
+        if (!blocks.empty()) blocks.back().packets.push_back(std::move(rp));
+        pos = p.end;
     }
     out = std::move(blocks);
     return true;
@@ -125,10 +136,10 @@ bool FileExists(const std::string& path) {
     return true;
 }
 
-RingStatus LoadRing(const std::string& path, std::vector<KeyBlock>& out) {
+RingStatus LoadRing(const std::string& path, std::vector<KeyBlock>& out, RingDamage* damage) {
     Bytes data;
     if (!ReadFileBytes(path, data)) return RingStatus::Missing;
-    return ParseKeyData(data, out) ? RingStatus::Ok : RingStatus::Corrupt;
+    return ParseKeyData(data, out, damage) ? RingStatus::Ok : RingStatus::Corrupt;
 }
 
 Bytes SerializeBlocks(const std::vector<KeyBlock>& blocks, bool withTrust) {

@@ -34,10 +34,17 @@ struct KeyBlock {
 
 enum class RingStatus { Ok, Missing, Corrupt };
 
+// Where a ring stops making sense: the offset of the first bad packet and why.
+struct RingDamage {
+    size_t offset = 0;
+    std::string what;
+};
+
 // Corrupt covers a truncated packet, a foreign packet format, or a block that does
-// not start with a key; nothing is half-taken in that case.
-bool ParseKeyData(const Bytes& data, std::vector<KeyBlock>& out);
-RingStatus LoadRing(const std::string& path, std::vector<KeyBlock>& out);
+// not start with a key. Nothing is half-taken then unless damage is asked for: out
+// then holds the keys read before the damaged place.
+bool ParseKeyData(const Bytes& data, std::vector<KeyBlock>& out, RingDamage* damage = nullptr);
+RingStatus LoadRing(const std::string& path, std::vector<KeyBlock>& out, RingDamage* damage = nullptr);
 
 Bytes SerializeBlocks(const std::vector<KeyBlock>& blocks, bool withTrust);
 // Writes the ring beside the old one, keeps the old one as .bak, then renames.

@@ -278,6 +278,11 @@ Bytes SignatureDigest(const uint8_t* data, size_t len, int sigClass, uint32_t cr
     return md.Final();
 }
 
+Bytes SignatureDigestFinish(Md5Context& md, int sigClass, uint32_t created) {
+    HashTrailer(md, sigClass, created);
+    return md.Final();
+}
+
 Bytes SignatureDigestKey(const PublicKey& key, const std::string& userId, int sigClass, uint32_t created) {
     Md5Context md;
     md.Update(PublicKeyPacket(key));

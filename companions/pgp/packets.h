@@ -99,6 +99,8 @@ Bytes SignatureDigest(const uint8_t* data, size_t len, int sigClass, uint32_t cr
 inline Bytes SignatureDigest(const Bytes& data, int sigClass, uint32_t created) {
     return SignatureDigest(data.data(), data.size(), sigClass, created);
 }
+// The same for data already hashed into md; md is finished by it.
+Bytes SignatureDigestFinish(Md5Context& md, int sigClass, uint32_t created);
 Bytes SignatureDigestKey(const PublicKey& key, const std::string& userId, int sigClass, uint32_t created);
 bool MakeSignature(const RsaSecret& sk, const Bytes& keyId, int sigClass, uint32_t created,
                    const Bytes& digest, Signature& out);

@@ -91,15 +91,18 @@ TEST_F(Interop, GpgReadsWhatTheCompanionWrites) {
         std::vector<std::string> args;
         bool signedMsg;
         std::string gpgArgs;
+        const char* text = kText;
     } cases[] = {
         {"encrypt", {"-eat", "in.txt", "bob"}, false, "--passphrase 'bob pass' -o out.txt --decrypt in.txt.asc"},
         {"sign", {"-sat", "+clearsig=off", "in.txt", "-u", "alice"}, true, "-o out.txt --decrypt in.txt.asc"},
         {"encrypt and sign", {"-seat", "in.txt", "bob", "-u", "alice"}, true, "--passphrase 'bob pass' -o out.txt --decrypt in.txt.asc"},
         {"clear-sign", {"-sta", "in.txt", "-u", "alice"}, true, "-o out.txt --decrypt in.txt.asc"},
+        {"clear-sign without a final line break", {"-sta", "in.txt", "-u", "alice"}, true,
+         "-o out.txt --decrypt in.txt.asc", "Meet me\nat the mill  "},
         {"conventional", {"-ca", "-zsecret words", "in.txt"}, false, "--passphrase 'secret words' -o out.txt --decrypt in.txt.asc"},
     };
     for (const auto& c : cases) {
-        WriteAll(s.Path("in.txt"), kText);
+        WriteAll(s.Path("in.txt"), c.text);
         Shell("rm -f " + Quote(s.Path("in.txt.asc")) + " " + Quote(s.Path("out.txt")));
         std::vector<std::string> args = {"+bat"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -109,7 +112,7 @@ TEST_F(Interop, GpgReadsWhatTheCompanionWrites) {
         EXPECT_EQ(read.rc, 0) << c.name << read.err;
         // gpg1 drops trailing blanks and adds a line end when it writes clear-signed
         // text; the words must still be the same.
-        EXPECT_EQ(Words(ReadAll(s.Path("out.txt"))), Words(kText)) << c.name;
+        EXPECT_EQ(Words(ReadAll(s.Path("out.txt"))), Words(c.text)) << c.name;
         if (c.signedMsg) {
             EXPECT_NE(read.err.find("Good signature from \"Alice Example <alice@example.org>\""), std::string::npos)
                 << c.name << read.err;
@@ -127,7 +130,8 @@ TEST_F(Interop, TheCompanionReadsWhatGpgWritesInItsPgp2Mode) {
     Result clear = s.Pgp({"+bat", "g-clear.asc", "-o", "clear.out"});
     EXPECT_EQ(clear.rc, 0) << clear.out;
     EXPECT_NE(clear.out.find("\nGood signature from user \"Bob Example <bob@example.org>\".\n"), std::string::npos) << clear.out;
-    EXPECT_EQ(ReadAll(s.Path("clear.out")) + "\n", kText);  // the last line end belongs to the armor
+    // The last line end belongs to the armor; trailing blanks go as they do in PGP 2.6.3.
+    EXPECT_EQ(ReadAll(s.Path("clear.out")) + "\n", "Meet me at the old mill.\n--\nFrom Alice, with trailing blanks\n");
 
     Result enc = s.Pgp({"+bat", "g-enc.asc", "-o", "enc.out"}, {"PGPPASS=alice pass"});
     EXPECT_EQ(enc.rc, 1) << enc.out;  // batch mode: no signature, still a success

@@ -180,3 +180,44 @@ TEST(PgpKeys, BadInputGetsPgpMessagesAndLeavesRingsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PgpKeys, DamagedRingIsNamedWithThePlaceAndItsKeysBeforeItStillList) {
+    Scratch s("damaged");
+    UseFixture(s);
+    std::string pub = ReadAll(s.ring + "/pubring.pgp");
+    std::string sec = ReadAll(s.ring + "/secring.pgp");
+    WriteAll(s.Path("note.txt"), "hello\n");
+    const std::string pubAt = "Key ring file '" + s.ring + "/pubring.pgp' is damaged at byte " + std::to_string(pub.size());
+    const std::string secAt = "Key ring file '" + s.ring + "/secring.pgp' is damaged at byte " + std::to_string(sec.size());
+    struct Case {
+        const char* name;
+        std::string pubTail, secTail;
+        std::vector<std::string> args;
+        int rc;
+        std::string text;
+        bool listsBoth;
+    } cases[] = {
+        {"garbage after the keys", "garbage\n", "", {"-kv"}, 15,
+         pubAt + ": byte 0x67 does not start a packet.\n\007Keyring view error. ", true},
+        {"a packet cut short", std::string("\xB4\x05x", 3), "", {"-kvv"}, 15,
+         pubAt + ": a packet runs past the end of the file.\n", true},
+        {"encrypting", "garbage", "", {"+batchmode", "-e", "note.txt", "bob"}, 21,
+         "\n\007Can't open key ring file '" + s.ring + "/pubring.pgp'\n" + pubAt + ":", false},
+        {"signing", "", std::string("\xA0\x01\x00", 3), {"+batchmode", "-s", "note.txt", "-u", "alice"}, 20,
+         secAt + ": a packet of type 8 where a key ring has none.\n", false},
+    };
+    for (const auto& c : cases) {
+        WriteAll(s.ring + "/pubring.pgp", pub + c.pubTail);
+        WriteAll(s.ring + "/secring.pgp", sec + c.secTail);
+        Result r = s.Pgp(c.args, {"PGPPASS=alice pass"});
+        EXPECT_EQ(r.rc, c.rc) << c.name << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.name << r.out << r.err;
+        bool both = r.out.find("Alice Example") != std::string::npos && r.out.find("Bob Example") != std::string::npos &&
+                    r.out.find("2 matching keys found.") != std::string::npos;
+        EXPECT_EQ(both, c.listsBoth) << c.name << r.out;
+    }
+}
+
+}  // namespace

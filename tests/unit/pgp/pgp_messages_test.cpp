@@ -2,6 +2,15 @@
 // names and exit codes, and what happens to bad input.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "packets.h"
+#include "streams.h"
+
 #include "pgp_harness.h"
 
 using namespace pgptest;
@@ -100,7 +109,10 @@ TEST(PgpMessages, ClearSignatureEscapesDashesAndCatchesChanges) {
     Result v = s.Pgp({"+bat", "note.txt.asc", "-o", "checked.txt"});
     EXPECT_EQ(v.rc, 0) << v.out;
     EXPECT_TRUE(Has(v, "\nGood signature from user \"Alice Example <alice@example.org>\".\n"));
-    EXPECT_EQ(ReadAll(s.Path("checked.txt")), kLetter);
+    std::string unblanked = kLetter;
+    unblanked.replace(unblanked.find("-- \n"), 4, "--\n");
+    unblanked.replace(unblanked.find("here   \n"), 8, "here\n");
+    EXPECT_EQ(ReadAll(s.Path("checked.txt")), unblanked);
 
     // Trailing blanks do not count; a changed word does.
     std::string blanks = signedText;
@@ -114,6 +126,56 @@ TEST(PgpMessages, ClearSignatureEscapesDashesAndCatchesChanges) {
     EXPECT_EQ(bad.rc, 1);
     EXPECT_TRUE(Has(bad, "\007\nWARNING: Bad signature, doesn't match file contents!\007\n\nBad signature from user \"Alice Example <alice@example.org>\".\nSignature made "))
         << bad.out;
+}
+
+// "..." with \n, \t, \\ and \" as in C.
+std::string Unquote(const std::string& v) {
+    std::string out;
+    size_t open = v.find('"'), close = v.rfind('"');
+    for (size_t i = open + 1; i < close; i++) {
+        if (v[i] != '\\') {
+            out += v[i];
+            continue;
+        }
+        char e = v[++i];
+        out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    return out;
+}
+
+struct ClearCase {
+    std::string name, text, asc, back;
+};
+
+std::vector<ClearCase> ReadClearCases() {
+    std::vector<ClearCase> cases;
+    std::stringstream in(ReadAll(CLEARSIGNED_CASES));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("case: ", 0) == 0) cases.push_back({line.substr(6), "", "", ""});
+        else if (line.rfind("text:", 0) == 0) cases.back().text = Unquote(line);
+        else if (line.rfind("asc:", 0) == 0) cases.back().asc = Unquote(line);
+        else if (line.rfind("back:", 0) == 0) cases.back().back = Unquote(line);
+    }
+    return cases;
+}
+
+TEST(PgpMessages, ClearSignedTextsHavePgpLayoutAndComeBackWithoutTrailingBlanks) {
+    Scratch s("stacases");
+    UseFixture(s);
+    std::vector<ClearCase> cases = ReadClearCases();
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        WriteAll(s.Path("t.txt"), c.text);
+        Result e = s.Pgp({"+bat", "+force", "-sta", "t.txt", "-u", "alice"}, kAlice);
+        ASSERT_EQ(e.rc, 0) << c.name << e.out;
+        std::string asc = ReadAll(s.Path("t.txt.asc"));
+        EXPECT_EQ(asc.substr(0, asc.find("-----BEGIN PGP SIGNATURE-----\n")), c.asc) << c.name;
+        Result v = s.Pgp({"+bat", "+force", "t.txt.asc", "-o", "back.txt"});
+        EXPECT_EQ(v.rc, 0) << c.name << v.out;
+        EXPECT_TRUE(Has(v, "\nGood signature from user \"Alice Example")) << c.name << v.out;
+        EXPECT_EQ(ReadAll(s.Path("back.txt")), c.back) << c.name;
+    }
 }
 
 TEST(PgpMessages, DetachedSignaturesCheckTheSeparateText) {
@@ -296,6 +358,59 @@ TEST(PgpMessages, TextThatMerelyStartsLikeAPacketIsStillWrapped) {
     Result d = s.Pgp({"+bat", "+force", "r.txt.asc", "-o", "r.out"}, kBob);
     EXPECT_EQ(d.rc, 1) << d.out;
     EXPECT_EQ(ReadAll(s.Path("r.out")), text);
+}
+
+// Runs the program in s's folder and gives its own peak resident size in KiB.
+long PeakKib(const Scratch& s, const std::vector<std::string>& args, int& rc) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(s.dir.c_str()) != 0) _exit(126);
+        setenv("PGPPATH", s.ring.c_str(), 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        std::vector<char*> argv = {const_cast<char*>(PGP_EXE)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PGP_EXE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru = {};
+    wait4(pid, &status, 0, &ru);
+    rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ru.ru_maxrss;
+}
+
+// A compressed packet holding a literal of size zero bytes: a few hundred KiB
+// that inflate to hundreds of MiB.
+std::string Bomb(uint64_t size) {
+    pgp::Bytes out = {0xA3, 0x01};
+    pgp::BytesSink sink(out);
+    pgp::DeflateSink z(sink);
+    pgp::Bytes head = pgp::PacketHeader(pgp::kTagLiteral, static_cast<size_t>(size + 6), 2);
+    head.insert(head.end(), {'b', 0, 0, 0, 0, 0});
+    z.Write(head);
+    pgp::Bytes zeros(1 << 20, 0);
+    for (uint64_t done = 0; done < size; done += zeros.size()) z.Write(zeros);
+    z.Finish();
+    return std::string(out.begin(), out.end());
+}
+
+TEST(PgpMessages, ACompressionBombCostsDiskNotMemory) {
+    Scratch s("bomb");
+    long peak[2] = {0, 0};
+    const uint64_t sizes[2] = {16ull << 20, 512ull << 20};
+    for (int i = 0; i < 2; i++) {
+        WriteAll(s.Path("bomb.pgp"), Bomb(sizes[i]));
+        int rc = -1;
+        peak[i] = PeakKib(s, {"+bat", "+force", "bomb.pgp", "-o", "bomb.out"}, rc);
+        EXPECT_EQ(rc, 1) << sizes[i];  // batch mode without a signature
+        struct stat st = {};
+        EXPECT_EQ(stat(s.Path("bomb.out").c_str(), &st), 0);
+        EXPECT_EQ(static_cast<uint64_t>(st.st_size), sizes[i]);
+        unlink(s.Path("bomb.out").c_str());
+    }
+    // Thirty-two times the data, not even a few more MiB of memory.
+    EXPECT_LT(peak[1], peak[0] + 8 * 1024) << peak[0] << " KiB, then " << peak[1] << " KiB";
 }
 
 }  // namespace
