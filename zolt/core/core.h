@@ -133,6 +133,9 @@ INT_PTR OpenDialogView(View *view);
 int OpenModelessDialogView(View *view);
 // The box that a failed run shows; openers that run views their own way use it.
 void ShowViewFailure();
+// Every request to the help engine goes through here (the dialogs' Help buttons
+// too). A missing zolt.hlp makes it do nothing at all.
+void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 
 // ---- Entry points of core parts still to land (placeholders.cpp) ----
 // About box (purpose 0: menu command; 1: start-up display).

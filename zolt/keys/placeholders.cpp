@@ -2,7 +2,6 @@
 // says so by its result. The code that lands one removes it from here.
 #include "keys/keys.h"
 
-int ShowKeyList(HWND, int) { return 0; }
 int ShowKeyManagement(HWND) { return 0; }
 int ShowKeyServerSettings(HWND) { return 0; }
 int ShowCertificationRequest(HWND) { return 0; }

@@ -17,6 +17,8 @@ extern PgpSettings g_pgpSettings;
 // ExecPath reads as "EMPTY": nothing is set up yet.
 bool PgpProgramUnset();
 void ReadPgpSettings();
+// The default recipients chosen in the key list; the setup dialog saves them.
+void SetDistList(const std::string &keys);
 
 // ---- The runner ----
 // The runner's program-wide state. The output-file and flag-file paths stay valid

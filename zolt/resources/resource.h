@@ -148,6 +148,22 @@
 #define IDC_CLASS_READONLY   111
 #define IDC_CLASS_ADD        113
 #define IDC_CLASS_DEL        114
+// Passphrase dialog (400).
+#define IDC_PASS_NOSIG       101
+#define IDC_PASS_EDIT        102
+#define IDC_PASS_KEYS        103
+#define IDC_PASS_CLEAR       104
+#define IDC_PASS_FRAME       116
+#define IDC_PASS_KEYLABEL    123
+
+// Key selection (700).
+#define IDC_KEYLIST_LIST     101
+#define IDC_KEYLIST_SEARCH   102
+#define IDC_KEYLIST_COUNT    103
+
+// Conventional passphrases (2100, 2200).
+#define IDC_CONV_PASS        101
+#define IDC_CONV_CONFIRM     102
 
 // Private window messages.
 #define WM_CANCELWAIT        1525
