@@ -41,6 +41,9 @@ enum {
 // 1: PGP ran and its output needs nothing further; 0: refused, failed, cut short,
 // or PGP reported an error.
 int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType);
+// The passphrase as the DOS side takes it on a command line; envrun and bridge.exe
+// undo it.
+std::string EscapedPassphrase(const std::string &passphrase);
 
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);
