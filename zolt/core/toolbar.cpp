@@ -132,7 +132,7 @@ static void InitToolbar(HWND toolbar)
     g_toolbar.buttonPointer = LoadCursorA(g_app.instance, "button");
 
     for (ToolbarButton &b : g_toolbar.buttons)
-        b.position = ReadSettingInt("ButtonLoc", b.caption.c_str(), 0);
+        SetPosition(toolbar, b, ReadSettingInt("ButtonLoc", b.caption.c_str(), 0));
     SortButtons();
     if (g_toolbar.buttons.empty())
         return;
@@ -141,7 +141,6 @@ static void InitToolbar(HWND toolbar)
     RECT first;
     GetClientRect(g_toolbar.buttons[0].window, &first);
     int width = first.right;
-    SetPosition(toolbar, g_toolbar.buttons[0], PositionOf(toolbar, g_toolbar.buttons[0].window));
     for (size_t i = 1; i < g_toolbar.buttons.size(); ++i)
         SetPosition(toolbar, g_toolbar.buttons[i], (int)i * width + 1);
     Refresh(toolbar);
