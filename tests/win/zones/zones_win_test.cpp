@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "core/core.h"
 #include "harness.h"
@@ -80,13 +81,17 @@ HDROP MakeDrop(POINT point, const std::vector<std::string> &files)
 // gets a passphrase and OK, everything else OK; the captions are noted.
 class Answerer {
 public:
-    Answerer() : thread_(GetCurrentThreadId()), worker_([this] { Watch(); }) {}
+    explicit Answerer(std::string pass = "zone pass")
+        : passphrase(std::move(pass)), thread_(GetCurrentThreadId()), worker_([this] { Watch(); })
+    {
+    }
     ~Answerer()
     {
         stop_ = true;
         worker_.join();
     }
     std::vector<std::string> captions;
+    std::string passphrase;
 
 private:
     static BOOL CALLBACK Collect(HWND w, LPARAM list)
@@ -107,7 +112,12 @@ private:
                 GetWindowTextA(d, caption, sizeof caption);
                 captions.push_back(caption);
                 if (std::strcmp(caption, "PGP Passphrase") == 0)
-                    SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM) "zone pass");
+                    SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM)passphrase.c_str());
+                if (HWND list = GetDlgItem(d, IDC_KEYLIST_LIST)) {
+                    for (int i = 0; i < 100 && SendMessageA(list, LB_GETCOUNT, 0, 0) <= 0; ++i)
+                        Sleep(20);
+                    SendMessageA(list, LB_SETSEL, TRUE, -1);
+                }
                 PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
                 Sleep(200);  // the answered dialog closes before it is looked at again
             }
@@ -136,6 +146,9 @@ protected:
             CopyFileA((std::string("Z:") + ZONES_KEY_FIXTURES + ring).c_str(), (keys + "\\" + ring).c_str(), FALSE);
         SetEnvironmentVariableA("PGPPATH", keys.c_str());
         _putenv_s("PGPPATH", keys.c_str());
+        // The key caches lie beside the PGP program: one program per test.
+        CopyFileA((BinFolder() + "pgp.exe").c_str(), (folder + "\\pgp.exe").c_str(), FALSE);
+        WritePrivateProfileStringA("zolt", "ExecPath", (folder + "\\pgp.exe").c_str(), ini.c_str());
         ReadPgpSettingsForTest();
         MoveWindow(window, 0, 0, 400, 200, FALSE);
     }
@@ -299,4 +312,55 @@ TEST_F(ZonesTest, DraggingExitOntoEncStoresTheNewOrder)
     AttachToolbar(window);
     toolbar = DockedView(window);
     EXPECT_LT(CentreOf(GetDlgItem(toolbar, IDC_TB_EXIT)).x, CentreOf(GetDlgItem(toolbar, IDC_TB_ENC)).x);
+}
+
+// Three files, one of them "Tom & Jerry.txt", on an encrypt-and-sign zone become
+// .pgp files; on a decrypt zone they come back under their own names, byte for
+// byte, and neither the plaintext nor the passphrase stays behind in TEMP.
+TEST_F(ZonesTest, EncryptedFilesComeBackUnderTheirNames)
+{
+    std::string in = folder + "\\in";
+    CreateDirectoryA(in.c_str(), nullptr);
+    const std::vector<std::string> names = {"Tom & Jerry.txt", "plain.txt", "with blank.doc"};
+    std::vector<std::string> plain, contents, encrypted;
+    for (size_t i = 0; i < names.size(); ++i) {
+        plain.push_back(in + "\\" + names[i]);
+        contents.push_back("secret line " + std::to_string(i) + " of the drop\r\n");
+        WriteAll(plain.back(), contents.back());
+        encrypted.push_back(in + "\\" + names[i].substr(0, names[i].rfind('.')) + ".pgp");
+    }
+    WritePrivateProfileStringA("Zone1", "Type", "103", ini.c_str());
+    WritePrivateProfileStringA("Zone1", "Wipe", "0", ini.c_str());
+    LayOut();
+    {
+        Answerer answers("");
+        Drop(1, plain);
+    }
+    for (const std::string &e : encrypted) {
+        ASSERT_TRUE(Exists(e)) << e << "\n" << Listing(in);
+        EXPECT_EQ(ReadAll(e).find("secret line"), std::string::npos) << e;
+    }
+    for (const std::string &p : plain)
+        DeleteFileA(p.c_str());
+    {
+        Answerer answers("");
+        Drop(2, encrypted);
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ReadAll(plain[i]), contents[i]) << names[i] << "\n" << Listing(in);
+    std::string temp = folder + "\\temp";
+    for (const std::string &place : {temp, folder}) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((place + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            std::string text = ReadAll(place + "\\" + found.cFileName);
+            EXPECT_EQ(text.find("secret line"), std::string::npos) << found.cFileName;
+            EXPECT_EQ(text.find("PGPPASS="), std::string::npos) << found.cFileName;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
 }
