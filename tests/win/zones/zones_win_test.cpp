@@ -364,3 +364,52 @@ TEST_F(ZonesTest, EncryptedFilesComeBackUnderTheirNames)
         FindClose(search);
     }
 }
+
+// The description follows the function and the wipe box; Cancel writes the
+// stored values back, creating the section with the defaults.
+TEST_F(ZonesTest, ZoneDialogBuildsTheDescriptionAndCancelKeepsTheSection)
+{
+    std::string seen[3];
+    DWORD me = GetCurrentThreadId();
+    std::thread actor([&] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !dialog; ++i, Sleep(20))
+            EnumThreadWindows(
+                me,
+                [](HWND w, LPARAM found) -> BOOL {
+                    if (IsWindowVisible(w) && GetDlgItem(w, IDC_ZDEF_OUTDIR)) {
+                        *(HWND *)found = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                (LPARAM)&dialog);
+        if (!dialog)
+            return;
+        auto text = [&] {
+            char buffer[100] = "";
+            GetDlgItemTextA(dialog, IDC_ZDEF_DESC, buffer, sizeof buffer);
+            return std::string(buffer);
+        };
+        SendMessageA(GetDlgItem(dialog, IDC_ZDEF_ENCRYPT), BM_CLICK, 0, 0);
+        seen[0] = text();
+        SendMessageA(GetDlgItem(dialog, IDC_ZDEF_WIPE), BM_CLICK, 0, 0);
+        seen[1] = text();
+        SendMessageA(GetDlgItem(dialog, IDC_ZDEF_WIPE), BM_CLICK, 0, 0);
+        seen[2] = text();
+        SetDlgItemTextA(dialog, IDC_ZDEF_OUTDIR, "C:\\elsewhere");
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(EditZone(window, 3), 1);
+    actor.join();
+    EXPECT_EQ(seen[0], "Encrypt");
+    EXPECT_EQ(seen[1], "Encrypt(W)");
+    EXPECT_EQ(seen[2], "Encrypt");
+    char value[100] = "";
+    GetPrivateProfileStringA("Zone3", "Desc", "?", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "Sign Only");
+    GetPrivateProfileStringA("Zone3", "Type", "?", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "106");
+    GetPrivateProfileStringA("Zone3", "OutDir", "?", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "");
+}
