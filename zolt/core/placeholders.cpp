@@ -3,7 +3,3 @@
 #include "core/core.h"
 
 int ShowAbout(HWND, int) { return 0; }
-void AttachToolbar(HWND) {}
-void AddWindowDressingSwitches(HWND) {}
-void HandleWindowDressingSwitch(HWND, WPARAM) {}
-void PaintIdleStatus(HWND, HDC) {}

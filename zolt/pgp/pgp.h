@@ -41,6 +41,9 @@ enum {
 // 1: PGP ran and its output needs nothing further; 0: refused, failed, cut short,
 // or PGP reported an error.
 int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType);
+// The passphrase as the DOS side takes it on a command line; envrun and bridge.exe
+// undo it.
+std::string EscapedPassphrase(const std::string &passphrase);
 
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);
@@ -49,11 +52,34 @@ extern std::string g_bridgeProgram;
 // Test hook: asks whether a command line over 125 characters may run (IDYES/IDNO).
 extern int (*g_askLongCommandLine)(HWND owner);
 
-// ---- Operations on the target window (not landed yet: placeholders.cpp) ----
+// ---- The prompts that the text operations and the drop zones share ----
+// The option text and the recipient list of the operation under way.
+struct OperationTexts {
+    std::string OptionText;
+    std::string RecipientList;
+};
+extern OperationTexts g_operationTexts;
+
+// Kinds of AskSignPassphrase.
+enum SignPassphraseKind {
+    NeedPassphrase = 0,      // no dialog while a passphrase is cached
+    EncryptMaySign = 1,      // signing-key list and "No Sig"; OK appends "s" and -u
+    SignOnly = 2,
+};
+// The passphrase (and signing key) for a run: 1 when the user cancelled, else 0.
+// Kind 1 with OK and a passphrase appends "s" and " -u0x<key>" to OptionText.
+int AskSignPassphrase(HWND owner, int kind);
+// The key list in recipient mode: 1 when cancelled; else 0 with Me and the
+// chosen keys appended to listText, blank-separated. An empty result is not refused.
+int AskRecipientList(HWND owner, std::string &listText);
+
+// ---- Operations on the target window ----
 // Each takes the main window and the target: 1 when it did its work, else 0.
 int EncryptText(HWND mainWindow, HWND target);
 int DecryptText(HWND mainWindow, HWND target);
 int SignText(HWND mainWindow, HWND target);
+// The single key the key list left in SelectionText, armored and pasted; the key
+// stays on the clipboard.
 int GetKey(HWND mainWindow, HWND target);
 
 // ---- Armor repair of a saved block file before PGP reads it ----

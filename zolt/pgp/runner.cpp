@@ -305,3 +305,8 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
         remove(g_runner.flagFilePath.c_str());
     return verdict.result;
 }
+
+std::string EscapedPassphrase(const std::string &passphrase)
+{
+    return EscapePassphrase(passphrase);
+}

@@ -166,6 +166,44 @@
 #define IDC_CLASS_ADD        113
 #define IDC_CLASS_DEL        114
 
+// Toolbar (dialog 1800), in the template's order of x positions.
+#define IDC_TB_ENC           101
+#define IDC_TB_DEC           102
+#define IDC_TB_SIGN          103
+#define IDC_TB_GETKEY        104
+#define IDC_TB_MAINT         105
+#define IDC_TB_BROWSE        106
+#define IDC_TB_REPLY         107
+#define IDC_TB_NEW           108
+#define IDC_TB_PROGS         109
+#define IDC_TB_OPTS          110
+#define IDC_TB_HELP          111
+#define IDC_TB_EXIT          112
+#define IDC_TB_SYS           113
+#define IDC_TB_CENC          114
+#define IDC_TB_CDEC          115
+#define IDC_TB_EOENC         116
+#define IDC_TB_EODEC         117
+#define IDC_TB_TESTSIG       118
+#define IDC_TB_SELECT        119
+
+// Zone Definition (dialog 2400): the function buttons carry the zone types.
+#define IDC_ZDEF_DESC        101
+#define IDC_ZDEF_ENCRYPT     102
+#define IDC_ZDEF_ENCSIGN     103
+#define IDC_ZDEF_DECRYPT     104
+#define IDC_ZDEF_CLEARSIGN   105
+#define IDC_ZDEF_SIGN        106
+#define IDC_ZDEF_DETACHED    107
+#define IDC_ZDEF_VIEW        108
+#define IDC_ZDEF_EYESONLY    109
+#define IDC_ZDEF_ARMORONLY   110
+#define IDC_ZDEF_WIPE        111
+#define IDC_ZDEF_ARMOR       112
+#define IDC_ZDEF_OUTDIR      113
+#define IDC_ZDEF_CONVENC     114
+#define IDC_ZDEF_CONVDEC     115
+
 // Private window messages.
 #define WM_CANCELWAIT        1525
 #define WM_TOOLBARREFRESH    1526

@@ -1,0 +1,306 @@
+// Runs PGP on the files dropped on a zone: a batch file of our own with one PGP
+// line per file, started through envrun, which carries the passphrase into PGPPASS.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "exchange/exchange.h"
+#include "passphrase/passphrase.h"
+#include "pgp/pgp.h"
+#include "windows/output_windows.h"
+#include "zones/zone_rules.h"
+#include "zones/zones.h"
+
+static bool FileExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+static std::vector<std::string> DroppedFiles(HDROP drop)
+{
+    std::vector<std::string> files;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string name((size_t)length + 1, '\0');
+        name.resize(DragQueryFileA(drop, i, &name[0], length + 1));
+        if (!name.empty())
+            files.push_back(name);
+    }
+    return files;
+}
+
+static std::string ProgramFolder()
+{
+    char path[MAX_PATH] = "";
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, length);
+    size_t slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+static void ShowErrno(HWND owner, int error, const char *caption)
+{
+    MessageBoxA(owner, strerror(error), caption, MB_OK);
+}
+
+static void RefreshFileWindow()
+{
+    HWND files = FindWindowA("WFS_Frame", nullptr);
+    if (!files)
+        return;
+    ArmKeySender(g_app.instance);
+    SetForegroundWindow(files);
+    SetFocus(files);
+    SendKeyString("{F5}");
+    DisarmKeySender();
+}
+
+static bool ReadFileText(const std::string &path, std::string &text)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    fclose(file);
+    return true;
+}
+
+// Each decrypted file leaves its reserved name for the one PGP reports, made safe.
+static void RenameResults(HWND mainWindow, const std::string &outputFile, const std::vector<std::string> &reserved)
+{
+    std::string output;
+    if (!ReadFileText(outputFile, output))
+        return;
+    std::vector<ZoneResult> results = ReadZoneResults(output, reserved.size());
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ZoneResult &r = results[i];
+        const std::string &path = reserved[i];
+        if (!r.ended || r.exitCode < 0)
+            continue;  // nothing known about this file: it keeps its reserved name
+        if (r.exitCode > 1) {
+            if (remove(path.c_str()) != 0 && errno != ENOENT)
+                ShowErrno(mainWindow, errno, "remove");
+            continue;
+        }
+        std::string target = RenameTarget(path, r.plaintextName);
+        if (target.empty())
+            continue;  // no safe name reported: the reserved name stays
+        std::string source = path;
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow == 0 &&
+            data.nFileSizeHigh == 0) {
+            DeleteFileA(path.c_str());
+            source = ZipCompanion(path);
+            if (!FileExists(source))
+                MessageBoxA(mainWindow, "Output of operation not found", "NULL", MB_OK | MB_ICONSTOP);
+        }
+        if (_stricmp(SplitDosPath(target).extension.c_str(), ".ZIP") == 0)
+            source = ZipCompanion(path);
+        if (_stricmp(source.c_str(), target.c_str()) == 0)
+            continue;
+        DeleteFileA(target.c_str());
+        if (rename(source.c_str(), target.c_str()) != 0)
+            ShowErrno(mainWindow, errno, "rename");
+    }
+}
+
+// Starts envrun with the batch; its process handle, or nullptr after telling the user.
+static HANDLE StartEnvrun(HWND mainWindow, const std::string &envrunPath, const std::string &command, int show)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = (WORD)show;
+    PROCESS_INFORMATION started = {};
+    std::string writable = command;
+    if (!CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        // The command line holds the passphrase: the box names only the program.
+        char text[600];
+        snprintf(text, sizeof text, "The drop zone cannot start %s (system error %lu). Nothing was processed.",
+                 envrunPath.c_str(), GetLastError());
+        MessageBoxA(mainWindow, text, "Drop zone", MB_OK | MB_ICONSTOP);
+        return nullptr;
+    }
+    CloseHandle(started.hThread);
+    return started.hProcess;
+}
+
+static void ClearPassphraseCopy(std::string &text)
+{
+    volatile char *p = text.empty() ? nullptr : &text[0];
+    for (size_t i = 0; i < text.size(); ++i)
+        p[i] = 0;
+    text.clear();
+}
+
+void RunZone(HWND mainWindow, HDROP drop, int zone)
+{
+    if (zone < 0 || zone > 3 || g_main.OperationBusy)
+        return;
+    const DropZone &z = g_zones.zones[zone];
+    ZonePlan plan = PlanZone(z.type, z.wipe != 0, z.armor != 0);
+    if (!plan.known)
+        return;  // a type outside the table runs nothing
+    std::vector<std::string> files = DroppedFiles(drop);
+    if (files.empty())
+        return;
+
+    if (plan.askConvEncrypt) {
+        ClearOperationCancelled();
+        if (!AskConvEncryptPassphrase(mainWindow) || OperationCancelled)
+            return;
+    }
+    g_operationTexts.OptionText = plan.options;
+    std::string recipients;
+    if (plan.forgetCached)
+        ClearCachedPassphrase();
+    if (plan.signKind >= 0 && AskSignPassphrase(mainWindow, plan.signKind))
+        return;
+    if (plan.askRecipients && AskRecipientList(mainWindow, recipients))
+        return;
+
+    std::string passphrase = z.type == ZoneConvEncrypt ? ConventionalPassphrase() : CachedPassphrase();
+    if (plan.conventional && !ConventionalPassphraseFits(passphrase)) {
+        MessageBoxA(mainWindow,
+                    "A passphrase with a double quote, or one that ends in a backslash, cannot be handed to PGP "
+                    "from a drop zone. Nothing was processed.",
+                    "Drop zone", MB_OK | MB_ICONSTOP);
+        return;
+    }
+
+    // Work files.
+    std::string outputFile = WorkFilePath("pgpout", "");
+    DeleteFileA(outputFile.c_str());
+    const char *tempValue = getenv("TEMP");
+    std::string flagFile = FlagFilePathFrom(tempValue ? tempValue : "");
+    std::string batchPath = WorkFilePath("p", ".bat");
+
+    ZoneBatchInputs in;
+    in.debugMode = g_app.DebugMode;
+    in.tempValue = tempValue ? tempValue : "";
+    const char *pathValue = getenv("PATH");
+    in.pathValue = pathValue ? pathValue : "";
+    in.execPath = g_pgpSettings.ExecPath;
+    in.options = g_operationTexts.OptionText;
+    in.recipients = recipients;
+    in.outputFilePath = plan.view ? std::string() : outputFile;
+    in.flagFilePath = flagFile;
+    in.conventional = plan.conventional;
+    in.files = files;
+
+    // Decrypting zones reserve their output names now, so that two files of one
+    // drop never share one.
+    std::vector<std::string> reserved;
+    if (plan.decrypting) {
+        for (const std::string &file : files) {
+            std::string path = FirstFreeReservedPath(OutputFolder(z.outputDirectory, file), FileExists);
+            HANDLE made = path.empty() ? INVALID_HANDLE_VALUE
+                                       : CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (made == INVALID_HANDLE_VALUE) {
+                for (const std::string &r : reserved)
+                    DeleteFileA(r.c_str());
+                MessageBoxA(mainWindow, path.empty() ? "FRESULT array" : strerror(errno ? errno : EACCES),
+                            path.empty() ? nullptr : path.c_str(), MB_OK);
+                return;
+            }
+            CloseHandle(made);
+            reserved.push_back(path);
+        }
+        in.outputPaths = reserved;
+    }
+
+    FILE *batch = fopen(batchPath.c_str(), "wb");
+    if (!batch) {
+        ShowErrno(nullptr, errno, batchPath.c_str());
+        for (const std::string &r : reserved)
+            DeleteFileA(r.c_str());
+        return;
+    }
+    std::string text = ComposeZoneBatch(in);
+    fwrite(text.data(), 1, text.size(), batch);
+    fclose(batch);
+    if (FILE *flag = fopen(flagFile.c_str(), "wb"))
+        fclose(flag);
+
+    std::string envrunPath = ProgramFolder() + "envrun.exe";
+    std::string escaped = EscapedPassphrase(passphrase);
+    std::string command = ComposeEnvrunCommand(envrunPath, batchPath, escaped);
+    ClearPassphraseCopy(escaped);
+    ClearPassphraseCopy(passphrase);
+    if (command.size() > 125 &&
+        MessageBoxA(mainWindow,
+                    "The command line you have generated is longer than 125 characters. This may not function "
+                    "properly. Do you want to continue?",
+                    "WARNING!", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO) {
+        ClearPassphraseCopy(command);
+        return;
+    }
+    int show = plan.view ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE;
+    if (g_app.DebugMode) {
+        std::string masked = MaskedEnvrunCommand(envrunPath, batchPath,
+                                                 z.type == ZoneConvEncrypt ? ConventionalPassphrase()
+                                                                           : CachedPassphrase());
+        char caption[64];
+        snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)command.size());
+        MessageBoxA(mainWindow, masked.c_str(), caption, MB_OK);
+        show = SW_SHOWNORMAL;
+    }
+
+    SetOperationBusy(true);
+    HANDLE envrun = StartEnvrun(mainWindow, envrunPath, command, show);
+    ClearPassphraseCopy(command);
+    if (!envrun) {
+        DeleteFileA(flagFile.c_str());
+        WipeFile(batchPath.c_str());
+        for (const std::string &r : reserved)
+            DeleteFileA(r.c_str());
+        SetOperationBusy(false);
+        return;
+    }
+
+    ArmKeySender(g_app.instance);
+    SetCapture(mainWindow);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    // The batch ends by deleting the flag file; an envrun that ended without
+    // that (the interpreter could not run the batch) ends the wait as well.
+    WaitEnd end = WaitWhile(
+        [&] { return FileExists(flagFile) && WaitForSingleObject(envrun, 0) == WAIT_TIMEOUT; }, INFINITE);
+    CloseHandle(envrun);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ReleaseCapture();
+    DisarmKeySender();
+    SetOperationBusy(false);
+    if (end != WaitEnd::Done) {
+        RefreshFileWindow();
+        return;
+    }
+    DeleteFileA(flagFile.c_str());
+    if (plan.view) {
+        WipeFile(batchPath.c_str());
+        return;
+    }
+
+    if (plan.decrypting)
+        RenameResults(mainWindow, outputFile, reserved);
+
+    std::string output;
+    if (!ReadFileText(outputFile, output)) {
+        ShowErrno(mainWindow, errno, outputFile.c_str());
+    } else if (!output.empty()) {
+        ShowReportWindow(mainWindow);
+    }
+    DeleteFileA(outputFile.c_str());
+    WipeFile(batchPath.c_str());
+    RefreshFileWindow();
+}
