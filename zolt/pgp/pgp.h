@@ -41,6 +41,11 @@ enum {
 // 1: PGP ran and its output needs nothing further; 0: refused, failed, cut short,
 // or PGP reported an error.
 int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType);
+// The same with a conventional passphrase, which never enters a file: it travels
+// escaped on the interpreter's command line into the batch's environment, and
+// bridge.exe hands it to PGP as -z in PGP's own argument vector.
+int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType,
+           const char *conventionalPassphrase);
 
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);
