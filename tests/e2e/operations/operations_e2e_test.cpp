@@ -156,7 +156,8 @@ TEST_F(Operations, SignThenTestSigAndGetKey)
     Answers alice;
     alice.recipients = {"Alice"};
     Operate(kGetKey, edit, alice);
-    EXPECT_TRUE(StartsWith(TextOf(edit), "-----BEGIN PGP PUBLIC KEY BLOCK-----")) << TextOf(edit);
+    std::string key = TextOf(edit);
+    EXPECT_NE(key.find("Alice <alice@example.org>\r\n\r\n-----BEGIN PGP PUBLIC KEY BLOCK-----\r\n"), std::string::npos) << key;
 }
 
 TEST_F(Operations, TheKeystrokeOnlyMailEditor)

@@ -10,7 +10,7 @@ std::string OperationSession::s_ringFolder;
 
 namespace {
 
-const int kPassEdit = 102, kKeyListBox = 101, kConvPass = 101, kConvConfirm = 102;
+const int kPassEdit = 102, kKeyListBox = 101, kKeyListSearch = 102, kConvPass = 101, kConvConfirm = 102;
 
 // The companion run directly, as a user at a prompt would: its exit code.
 DWORD RunCompanion(const std::string &arguments, const std::string &folder, const std::string &ring,
@@ -88,6 +88,8 @@ void OperationSession::SetUp()
     ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), (pgp + "\\pgp.exe").c_str(), FALSE));
     folder.WriteIni("zolt", "ExecPath", (pgp + "\\pgp.exe").c_str());
     folder.WriteIni("zolt", "AskPass", "FALSE");
+    // The mail editor's class is not memorized: the global keys select its whole text.
+    folder.WriteIni("Keydefs", "selall", "1");
     StartOptions options;
     options.environment = folder.Env();
     options.environment.Set("PGPPATH", ring);
@@ -167,7 +169,7 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
         HWND dialog = nullptr;
         WaitUntil([&] {
             for (HWND w : TopLevelWindows(zolt.Id()))
-                if (HasChild(w, kConvPass) && !IsKeyList(w))
+                if (WindowText(w).find("Conventional") != std::string::npos)
                     dialog = w;
             return dialog != nullptr;
         }, kOpTimeout);
@@ -202,7 +204,7 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
                 std::string text = ReadMessageBox(w, 0).text;
                 seen.push_back(text);
                 PressButton(w, WindowText(w) == "WARNING!" ? IDYES : IDOK) || PressButton(w, IDCANCEL);
-            } else if (HasChild(w, kPassEdit) && !IsKeyList(w)) {
+            } else if (WindowText(w) == "PGP Passphrase") {
                 if (a.cancelPassphrase) {
                     PressButton(w, IDCANCEL);
                 } else {
@@ -213,15 +215,9 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
                 if (a.cancelKeyList) {
                     PressButton(w, IDCANCEL);
                 } else {
-                    HWND list = GetDlgItem(w, kKeyListBox);
-                    int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
-                    for (int i = 0; i < count; ++i) {
-                        char entry[512] = "";
-                        SendMessageA(list, LB_GETTEXT, i, (LPARAM)entry);
-                        for (const std::string &who : a.recipients)
-                            if (std::string(entry).find(who) != std::string::npos)
-                                SendMessageA(list, LB_SETSEL, TRUE, i) != LB_ERR || SendMessageA(list, LB_SETCURSEL, i, 0);
-                    }
+                    // As a user does: the search field selects the entry it begins.
+                    for (const std::string &who : a.recipients)
+                        SetDlgItemTextA(w, kKeyListSearch, who.c_str());
                     PressButton(w, IDOK);
                 }
             } else if (IsWindowVisible(w)) {
@@ -230,16 +226,21 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
             }
             WaitForWindowGone(w, 5000);
         }
-        // Idle: no capture and no window of ours for a while (the text exchange
-        // lets the capture go for a moment while it types into the target).
+        // Idle: no capture, no window of ours and no work file in TEMP for a while
+        // (the text exchange lets the capture go for a moment while it types into
+        // the target; a PGP run and the dialogs may hold no capture either).
+        busy = busy || !TempFiles().empty() || FileExists(folder.File("flagfile"));
         if (busy) {
             quietSince = 0;
             return false;
         }
         if (!quietSince)
             quietSince = GetTickCount();
-        return GetTickCount() - quietSince > 1500;
+        return GetTickCount() - quietSince > 2000;
     }, kOpTimeout, 50);
+    if (getenv("ZOLT_SHOW_BOXES"))
+        for (const std::string &t : seen)
+            std::printf("seen: %s\n", t.c_str());
     return seen;
 }
 
@@ -248,12 +249,28 @@ std::string OperationSession::CompanionDecrypt(const std::string &armored, const
     std::string in = folder.File("check.asc"), out = folder.File("check.out");
     WriteFileBytes(in, armored);
     DeleteFileA(out.c_str());
-    RunCompanion("+batchmode check.asc -o check.out", folder.Path(), folder.File("ring"),
-                 conventional.empty() ? kPassphrase : conventional);
+    std::string arguments = "+batchmode check.asc -o check.out";
+    if (!conventional.empty()) {
+        // -z"..." as the C run time splits it.
+        std::string quoted;
+        size_t backslashes = 0;
+        for (char c : conventional) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            quoted += c;
+        }
+        quoted.append(backslashes * 2, '\\');
+        arguments = "-z\"" + quoted + "\" " + arguments;
+    }
+    RunCompanion(arguments, folder.Path(), folder.File("ring"), conventional.empty() ? kPassphrase : "");
     return ReadFileBytes(out);
 }
 
-std::vector<std::string> OperationSession::TempFilesHolding(const std::string &text)
+std::vector<std::string> OperationSession::TempFiles()
 {
     std::vector<std::string> found;
     WIN32_FIND_DATAA data;
@@ -261,11 +278,19 @@ std::vector<std::string> OperationSession::TempFilesHolding(const std::string &t
     if (find == INVALID_HANDLE_VALUE)
         return found;
     do {
-        std::string path = folder.TempDir() + "\\" + data.cFileName;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ReadFileBytes(path).find(text) != std::string::npos)
-            found.push_back(data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            found.push_back(folder.TempDir() + "\\" + data.cFileName);
     } while (FindNextFileA(find, &data));
     FindClose(find);
+    return found;
+}
+
+std::vector<std::string> OperationSession::TempFilesHolding(const std::string &text)
+{
+    std::vector<std::string> found;
+    for (const std::string &path : TempFiles())
+        if (ReadFileBytes(path).find(text) != std::string::npos)
+            found.push_back(path);
     return found;
 }
 

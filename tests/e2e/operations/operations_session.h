@@ -19,7 +19,7 @@ extern const char *const kPassphrase;
 struct Answers {
     std::string passphrase = kPassphrase;   // typed into dialog 400
     bool cancelPassphrase = false;
-    std::vector<std::string> recipients = {"Bob"};   // chosen in the key list
+    std::vector<std::string> recipients = {"Bob"};   // typed into the key list's search field
     bool cancelKeyList = false;
     std::string conventional;                // dialogs 2100 and 2200
 };
@@ -41,6 +41,7 @@ protected:
     void SetTextOf(HWND editor, const std::string &text);
     // The companion run by hand on a file of TEMP's folder: its output file's bytes.
     std::string CompanionDecrypt(const std::string &armored, const std::string &conventional = "");
+    std::vector<std::string> TempFiles();
     // Files in TEMP that hold the text.
     std::vector<std::string> TempFilesHolding(const std::string &text);
     // The companion's armored encryption to Bob.
