@@ -85,20 +85,15 @@ LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 
 
 // Typed paste keys land when the target gets round to them; the clipboard must
 // hold its text until then. A window that tells its length is watched; one that
-// answers nothing from another program gets until its program waits for input.
+// answers nothing from another program gets half a second.
 void SettlePaste(HWND target, bool answersLength, LRESULT before)
 {
     if (answersLength) {
         WaitWhile([target, before] { return TextLength(target) == before; }, 3000);
         return;
     }
-    DWORD processId = 0;
-    GetWindowThreadProcessId(target, &processId);
-    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
-    if (!process)
-        return;
-    WaitWhile([process] { return WaitForInputIdle(process, 0) == WAIT_TIMEOUT; }, 1000);
-    CloseHandle(process);
+    // Nothing to watch: the same half second that a cut or copy may take.
+    WaitWhile([] { return true; }, 500);
 }
 
 void PasteAndSettle(HWND mainWindow, HWND target, const std::string &text, bool answersLength)
