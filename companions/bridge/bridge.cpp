@@ -1,7 +1,8 @@
 // bridge.exe: started by ZOLT's batch file as
 //     bridge.exe <PGP program> <argument file> [D]
 // with PGPPASS holding the batch's first parameter (the escaped passphrase in its
-// quotes). Runs PGP with the argument file's lines joined into one command tail and
+// quotes) and, for a conventional run, ZOLTCONVPASS holding the conventional one,
+// which PGP gets as -z in its own argument vector. Runs PGP with the argument file's lines joined into one command tail and
 // the passphrase restored in PGPPASS; PGP's output goes to our own (redirected)
 // standard output, and PGP's exit code becomes ours.
 #include <windows.h>
@@ -62,13 +63,22 @@ int main(int argc, char **argv)
     if (const char *pass = getenv("PGPPASS"))
         SetEnvironmentVariableA("PGPPASS", PassphraseFromBatchParameter(pass).c_str());
 
+    std::string conventional;
+    if (const char *escaped = getenv(ConventionalVariable)) {
+        conventional = PassphraseFromBatchParameter(escaped);
+        SetEnvironmentVariableA(ConventionalVariable, nullptr);
+    }
+
     std::vector<std::string> lines;
     if (!ReadArgumentFile(argumentFile, lines)) {
         printf("\a\nError: bridge cannot read its argument file %s\n", argumentFile);
         return 255;
     }
     // No interpreter between us and PGP: the tail reaches it as PGP's own command line.
-    std::string commandLine = std::string("\"") + pgpPath + "\" " + JoinArgumentLines(lines);
+    std::string commandLine = std::string("\"") + pgpPath + "\" ";
+    if (!conventional.empty())
+        commandLine += PassphraseOption(conventional) + " ";
+    commandLine += JoinArgumentLines(lines);
     if (debug)
         fprintf(stderr, "bridge: %s\n", MaskPassphraseOptions(commandLine).c_str());
     fflush(stdout);

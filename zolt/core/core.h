@@ -57,6 +57,8 @@ extern MainWindowState g_main;
 // takes the capture and locks the menus, "Idle" releases and unlocks them and
 // ends the busy state; the editor's statuses set their help contexts.
 void SetStatus(HWND window, int stringNumber);
+// The status line with a text of the operation's own ("Reply mode", "Saving").
+void SetStatusText(HWND window, const char *text);
 void SetOperationMode(int mode);
 void SetHelpContext(int context);
 void SetTargetWindow(HWND target);

@@ -1,6 +1,7 @@
 // The main window's state, its status line and its pictures.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -85,6 +86,13 @@ void SetStatus(HWND window, int stringNumber)
         break;
     }
     InvalidateRect(window, nullptr, TRUE);
+}
+
+void SetStatusText(HWND window, const char *text)
+{
+    snprintf(g_main.StatusText, sizeof g_main.StatusText, "%s", text);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
 }
 
 static void DrawStatusPicture(HDC dc, const RECT &client)

@@ -44,6 +44,11 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
 // The passphrase as the DOS side takes it on a command line; envrun and bridge.exe
 // undo it.
 std::string EscapedPassphrase(const std::string &passphrase);
+// The same with a conventional passphrase, which never enters a file: it travels
+// escaped on the interpreter's command line into the batch's environment, and
+// bridge.exe hands it to PGP as -z in PGP's own argument vector.
+int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType,
+           const char *conventionalPassphrase);
 
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);

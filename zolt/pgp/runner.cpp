@@ -64,7 +64,7 @@ static std::string BridgePath()
 // Writes p.bat, the flag file and the argument file, starts the interpreter and
 // waits until the batch removes the flag file. false: refused, failed or cut short.
 static bool RunThroughBatch(const std::string &argumentText, const std::string &passphrase, HWND owner,
-                            int runType)
+                            int runType, const std::string &conventional)
 {
     RunnerState &r = g_runner;
     std::string temp = EnvironmentValue("TEMP");
@@ -102,6 +102,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     in.outputFilePath = r.outputFilePath;
     in.flagFilePath = r.flagFilePath;
     in.argumentText = argumentText;
+    in.conventional = !conventional.empty();
     BatchFile composed = ComposeBatchFile(in);
     fwrite(composed.text.data(), 1, composed.text.size(), batch);
     fclose(batch);
@@ -118,8 +119,9 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     DosPathParts batchParts = SplitDosPath(r.batchFilePath);
     std::string batchFolder = batchParts.drive + batchParts.directory;
     std::string batchName = batchParts.name + batchParts.extension;
+    std::string escapedConventional = conventional.empty() ? "" : EscapePassphrase(conventional);
     std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName, r.escapedPassphrase,
-                                                 execPath, r.argumentFilePath);
+                                                 execPath, r.argumentFilePath, escapedConventional);
     if (NeedsLongLineQuestion(commandLine) && g_askLongCommandLine(owner) != IDYES)
         return false;
 
@@ -127,7 +129,8 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     if (g_app.DebugMode) {
         std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
                                                 std::string(r.escapedPassphrase.size(), '*'), execPath,
-                                                r.argumentFilePath);
+                                                r.argumentFilePath,
+                                                std::string(escapedConventional.size(), '*'));
         char caption[64];
         snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)commandLine.size());
         MessageBoxA(owner, masked.c_str(), caption, MB_OK);
@@ -280,6 +283,12 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
 
 int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType)
 {
+    return RunPgp(argumentText, passphrase, owner, runType, nullptr);
+}
+
+int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType,
+           const char *conventionalPassphrase)
+{
     if (OpenClipboard(owner)) {
         EmptyClipboard();
         CloseClipboard();
@@ -288,8 +297,16 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
     std::string arguments = argumentText ? argumentText : "";
     std::string pass = passphrase ? passphrase : "";
 
-    bool ran = IsWindowedPgp(PgpProgramPath()) ? RunWindowed(arguments, pass, owner)
-                                               : RunThroughBatch(arguments, pass, owner, runType);
+    std::string conventional = conventionalPassphrase ? conventionalPassphrase : "";
+    bool ran;
+    if (IsWindowedPgp(PgpProgramPath())) {
+        // The windowed build takes its pass phrases on its own command line only.
+        if (!conventional.empty())
+            arguments = PassphraseOption(conventional) + " " + arguments;
+        ran = RunWindowed(arguments, pass, owner);
+    } else {
+        ran = RunThroughBatch(arguments, pass, owner, runType, conventional);
+    }
     if (!ran)
         return 0;
     if (runType == RunListing)

@@ -172,6 +172,8 @@ BatchFile ComposeBatchFile(const BatchInputs &in)
     if (!in.tempValue.empty())
         t += "CD " + BatchPath(in.tempValue) + "\r\n";
     t += in.debugMode ? "@SET PGPPASS=%1\r\n" : "SET PGPPASS=%1\r\n";
+    if (in.conventional)
+        t += std::string(in.debugMode ? "@" : "") + "SET " + ConventionalVariable + "=%4\r\n";
     t += BatchPath(in.bridgePath) + " " + BatchPath(in.execPath) + " " + BatchPath(in.argumentFilePath) +
          (in.debugMode ? " D" : "") + redirection + "\r\n";
     if (in.debugMode)
@@ -183,11 +185,13 @@ BatchFile ComposeBatchFile(const BatchInputs &in)
 
 std::string ComposeCommandLine(const std::string &comspec, const std::string &batchFilePath,
                                const std::string &escapedPassphrase, const std::string &execPath,
-                               const std::string &argumentFilePath)
+                               const std::string &argumentFilePath, const std::string &escapedConventional)
 {
     DosPathParts interpreter = SplitDosPath(comspec);
     std::string tail = CommandLinePath(batchFilePath) + " \"" + escapedPassphrase + "\" " +
                        CommandLinePath(execPath) + " " + CommandLinePath(argumentFilePath);
+    if (!escapedConventional.empty())
+        tail += " \"" + escapedConventional + "\"";
     // The interpreter strips the first and last quote of a /c line that begins
     // with one; the outer pair is there to be stripped.
     if (tail[0] == '"')
@@ -220,6 +224,11 @@ static std::string QuotedArgumentBody(const std::string &text)
     }
     out.append(backslashes * 2, '\\');
     return out;
+}
+
+std::string PassphraseOption(const std::string &passphrase)
+{
+    return "-z\"" + QuotedArgumentBody(passphrase) + "\"";
 }
 
 std::string ComposeWindowedCommandLine(const std::string &execPath, const std::string &argumentText,

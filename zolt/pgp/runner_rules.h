@@ -39,6 +39,7 @@ struct BatchInputs {
     std::string outputFilePath;
     std::string flagFilePath;
     std::string argumentText;
+    bool conventional = false;   // a conventional passphrase comes as the fourth parameter
 };
 struct BatchFile {
     std::string text;            // CR LF ends
@@ -48,9 +49,15 @@ BatchFile ComposeBatchFile(const BatchInputs &in);
 
 // "%s%s /e:5120 /c %s \"%s\" %s %s": the interpreter's name and extension, the
 // batch file, the escaped passphrase, the PGP program, the argument file.
+// An escaped conventional passphrase follows in its own quotes when there is one.
 std::string ComposeCommandLine(const std::string &comspec, const std::string &batchFilePath,
                                const std::string &escapedPassphrase, const std::string &execPath,
-                               const std::string &argumentFilePath);
+                               const std::string &argumentFilePath,
+                               const std::string &escapedConventional = std::string());
+// Where the batch leaves the escaped conventional passphrase for bridge.exe.
+constexpr const char *ConventionalVariable = "ZOLTCONVPASS";
+// -z"passphrase" as one word of a Win32 command line, for the C run time to split.
+std::string PassphraseOption(const std::string &passphrase);
 constexpr size_t LongCommandLine = 125;
 
 // The program is driven through its window when its path says so.

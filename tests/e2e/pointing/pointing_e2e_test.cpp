@@ -47,8 +47,12 @@ TEST_F(Pointing, SmallWindowsAndCaptionBarsAreRefused)
         ASSERT_TRUE(MouseMove(at.x, at.y));
         ASSERT_TRUE(MouseReleaseAt(at.x, at.y));
         if (c.valid) {
-            // Chosen: the (placeholder) operation returns to idle, which hands the
-            // focus to the target; a refusal would have shown its box before that.
+            // Chosen: Encrypt runs on the empty editor and says it found no text,
+            // then returns to idle, which hands the focus to the target.
+            HWND box = WaitForMessageBox(zolt, kTimeout);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(ReadMessageBox(box).text, "No selected text found");
+            PressButton(box, IDOK);
             ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr && FocusedWindow() == edit; }, kTimeout));
             EXPECT_TRUE(NoBoxShown());
         } else {

@@ -61,6 +61,25 @@ TEST(BatchFile, WorkedExampleLineForLine)
                                  "C:\\TEMP\\~SCR0A1B.TMP"));
 }
 
+TEST(BatchFile, AConventionalPassphraseTravelsOnlyAsTheFourthParameter)
+{
+    BatchInputs in = WorkedExample();
+    in.argumentText = "-ca ~SCR0A1B.TMP";
+    in.conventional = true;
+    const std::string secret = "c \"q\" %PATH% & ^| !x \\";
+    BatchFile batch = ComposeBatchFile(in);
+    EXPECT_NE(std::string::npos, batch.text.find("SET PGPPASS=%1\r\nSET ZOLTCONVPASS=%4\r\n"));
+    EXPECT_EQ("+bat\r\n+for\r\n-ca\r\n~SCR0A1B.TMP\r\n", ComposeArgumentFile(batch.argumentText));
+    std::string escaped = EscapePassphrase(secret);
+    std::string line = ComposeCommandLine("C:\\DOS\\COMMAND.COM", "C:\\TEMP\\p.bat", EscapePassphrase("-"),
+                                          "C:\\BIN\\PGP.EXE", "C:\\TEMP\\~SCR0A1B.TMP", escaped);
+    EXPECT_EQ("COMMAND.COM /e:5120 /c C:\\TEMP\\p.bat \"-\" C:\\BIN\\PGP.EXE C:\\TEMP\\~SCR0A1B.TMP \"" + escaped + "\"", line);
+    EXPECT_EQ(std::string::npos, escaped.find_first_of("%&^|!\" \\"));
+    // What the batch's SET leaves in the environment comes back as typed.
+    EXPECT_EQ(secret, PassphraseFromBatchParameter("\"" + escaped + "\""));
+    EXPECT_EQ("-z\"c \\\"q\\\" %PATH% & ^| !x \\\\\"", PassphraseOption(secret));
+}
+
 TEST(BatchFile, DebugModeEchoesPausesAndHidesThePassphraseLine)
 {
     BatchInputs in = WorkedExample();

@@ -1,0 +1,61 @@
+// The real zolt.exe with the pgp companion and a ring of two keys (Alice and Bob,
+// both secret, one passphrase), a target editor, and a user who answers ZOLT's
+// dialogs as each test says.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver.h"
+
+// An awkward passphrase: blanks, quotes, backslashes and every character a
+// command interpreter would act on.
+extern const char *const kPassphrase;
+
+// What the user does in each of ZOLT's dialogs while an operation runs.
+struct Answers {
+    std::string passphrase = kPassphrase;   // typed into dialog 400
+    bool cancelPassphrase = false;
+    std::vector<std::string> recipients = {"Bob"};   // typed into the key list's search field
+    bool cancelKeyList = false;
+    std::string conventional;                // dialogs 2100 and 2200
+};
+
+class OperationSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // notepad or the mail editor with its switches; the editor window.
+    HWND StartEditor(driver::Process &editor, const std::string &kind);
+    // Runs the mode command on the editor as a user does, answering dialogs, until
+    // ZOLT is idle again. The texts of the message boxes it met.
+    std::vector<std::string> Operate(UINT command, HWND editor, const Answers &answers = Answers());
+    // The editor's text (notepad by WM_GETTEXT; the mail editor by its Save command).
+    std::string TextOf(HWND editor);
+    void SetTextOf(HWND editor, const std::string &text);
+    // The companion run by hand on a file of TEMP's folder: its output file's bytes.
+    std::string CompanionDecrypt(const std::string &armored, const std::string &conventional = "");
+    std::vector<std::string> TempFiles();
+    // Files in TEMP that hold the text.
+    std::vector<std::string> TempFilesHolding(const std::string &text);
+    // The companion's armored encryption to Bob.
+    std::string CompanionEncrypt(const std::string &plaintext);
+    // ZOLT started again with these keys of section "zolt" changed.
+    void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings);
+
+    driver::WorkFolder folder;
+    driver::Process zolt;
+    HWND main = nullptr;
+    std::string mailerFile;
+    static std::string s_ringFolder;
+};
+
+constexpr DWORD kOpTimeout = 60000;
+enum : UINT { kDecrypt = 1001, kEncrypt = 1002, kSign = 1003, kGetKey = 1007, kTestSig = 1008,
+              kConvEncrypt = 1009, kConvDecrypt = 1010, kEyesEncrypt = 1011, kEyesDecrypt = 1012 };

@@ -1,0 +1,484 @@
+// Encrypt, decrypt, sign and get key on the text of another program's window.
+// The user's text lives in memory for the whole operation, so that every failure
+// and every cancel can put it back exactly; the files PGP needs are made fresh for
+// each operation and wiped on every way out.
+#include "pgp/pgp.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/core.h"
+#include "exchange/exchange.h"
+#include "keys/keys.h"
+#include "passphrase/passphrase.h"
+#include "pgp/operations_rules.h"
+#include "resources/resource.h"
+
+namespace {
+
+bool AskPassKeeps() { return g_passphraseSettings.AskPass == "TRUE"; }
+
+void ForgetPassphraseUnlessKept()
+{
+    if (!AskPassKeeps())
+        ClearCachedPassphrase();
+}
+
+void ShowWorking(HWND mainWindow)
+{
+    SetCapture(mainWindow);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+
+std::string TempFolder()
+{
+    const char *temp = getenv("TEMP");
+    return temp ? temp : ".";
+}
+
+// A fresh name from the system; the empty file it made is left for the caller.
+std::string FreshTempName()
+{
+    char name[MAX_PATH] = "";
+    if (!GetTempFileNameA(TempFolder().c_str(), "scr", 0, name))
+        return "";
+    return name;
+}
+
+std::string WithExtension(const std::string &path, const char *extension)
+{
+    DosPathParts parts = SplitDosPath(path);
+    return parts.drive + parts.directory + parts.name + extension;
+}
+
+std::string NameAndExtension(const std::string &path)
+{
+    DosPathParts parts = SplitDosPath(path);
+    return parts.name + parts.extension;
+}
+
+// 0 on success, else errno.
+int WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        return errno ? errno : EIO;
+    size_t wrote = fwrite(bytes.data(), 1, bytes.size(), file);
+    int failed = fclose(file) != 0 || wrote != bytes.size();
+    return failed ? (errno ? errno : EIO) : 0;
+}
+
+bool FileExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void FileErrorBox(HWND owner, int error, const std::string &caption)
+{
+    MessageBoxA(owner, strerror(error), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
+
+// Typed paste keys land when the target gets round to them; the clipboard must
+// hold its text until then. A window that tells its length is watched; one that
+// answers nothing from another program gets half a second.
+void SettlePaste(HWND target, bool answersLength, LRESULT before)
+{
+    if (answersLength) {
+        WaitWhile([target, before] { return TextLength(target) == before; }, 3000);
+        return;
+    }
+    // Nothing to watch: the same half second that a cut or copy may take.
+    WaitWhile([] { return true; }, 500);
+}
+
+void PasteAndSettle(HWND mainWindow, HWND target, const std::string &text, bool answersLength)
+{
+    LRESULT before = TextLength(target);
+    PutClipboardText(mainWindow, text);
+    PasteIntoTarget(target);
+    if (!text.empty())
+        SettlePaste(target, answersLength, before);
+    EmptyClipboardOf(mainWindow);
+}
+
+void MarkModified(HWND target) { SendMessageW(target, EM_SETMODIFY, TRUE, 0); }
+
+// How the text came out of the target, and so how it goes back.
+struct Taken {
+    std::string text;
+    bool wholeText = false;   // edit messages; the target was never changed
+    bool cut = false;         // the clipboard route cut it out of the target
+    bool answersLength = false;
+};
+
+// The target's text for an operation that replaces it. false: told and stopped.
+bool TakeText(HWND mainWindow, HWND target, bool cutIt, const char *memoryCaption, Taken &taken)
+{
+    taken.wholeText = !g_conventions.ClipboardRoute || IsOwnProgramWindow(target);
+    if (taken.wholeText) {
+        if (!ReadWholeText(target, taken.text)) {
+            ShowStringMessage(nullptr, IDS_NOMEMORY, memoryCaption, MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        return true;
+    }
+    taken.answersLength = TextLength(target) > 0;
+    EmptyClipboardOf(mainWindow);
+    if (cutIt) {
+        CutFromTarget(target);
+        taken.cut = true;
+    } else {
+        CopyFromTarget(target);
+    }
+    bool got = ReadClipboardText(mainWindow, taken.text);
+    EmptyClipboardOf(mainWindow);
+    if (!got || taken.text.empty()) {
+        taken.cut = false;
+        ShowStringMessage(mainWindow, IDS_NOSELECTION, nullptr, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+// After a failure or a cancel: the text goes back exactly as it came out, and the
+// plaintext file goes.
+void RestoreTargetText(HWND mainWindow, HWND target, const Taken &taken, const std::string &plainPath)
+{
+    if (taken.cut)
+        PasteAndSettle(mainWindow, target, taken.text, taken.answersLength);
+    else
+        EmptyClipboardOf(mainWindow);
+    if (!plainPath.empty())
+        WipeFile(plainPath.c_str());
+}
+
+// The target's text replaced by the result.
+void DeliverText(HWND mainWindow, HWND target, const Taken &taken, const std::string &result, bool cutFirst)
+{
+    if (taken.wholeText) {
+        ReplaceTargetText(target, result);
+        SendMessageW(target, EM_SETSEL, (WPARAM)-1, -1);
+        MarkModified(target);
+        return;
+    }
+    if (cutFirst)
+        CutFromTarget(target);
+    PasteAndSettle(mainWindow, target, result, taken.answersLength);
+}
+
+// The files of one operation, wiped on every way out.
+struct WorkFiles {
+    std::string paths[3];
+    ~WorkFiles()
+    {
+        for (const std::string &p : paths)
+            if (!p.empty())
+                WipeFile(p.c_str());
+    }
+};
+
+} // namespace
+
+int EncryptText(HWND mainWindow, HWND target)
+{
+    int mode = g_main.OperationMode;
+    ShowWorking(mainWindow);
+    SetStatus(mainWindow, IDS_GATHERING);
+
+    Taken taken;
+    if (!TakeText(mainWindow, target, true, "Input text", taken))
+        return 0;
+    WorkFiles files;
+    std::string plainPath = FreshTempName();
+    files.paths[0] = plainPath;
+    int error = plainPath.empty() ? (errno ? errno : EACCES) : WriteFileBytes(plainPath, taken.text);
+    if (error) {
+        FileErrorBox(nullptr, error, plainPath + ":encrypt");
+        RestoreTargetText(mainWindow, target, taken, plainPath);
+        return 0;
+    }
+    std::string armoredPath = WithExtension(plainPath, ".ASC");
+    files.paths[1] = armoredPath;
+    WipeFile(armoredPath.c_str());
+
+    std::string &options = g_operationTexts.OptionText;
+    options = mode == ModeConvEncrypt ? "-ca" : "-weat";
+    if (g_pgpSettings.Sign == "TRUE" && mode != ModeConvEncrypt) {
+        ForgetPassphraseUnlessKept();
+        CheckPassphraseTimeout();
+        ClearOperationCancelled();
+        int ok = AskPassphrase(mainWindow, PassphraseKeyAndNoSig);
+        if (OperationCancelled) {
+            RestoreTargetText(mainWindow, target, taken, plainPath);
+            return 0;
+        }
+        if (ok)
+            options += SigningOptions(!CachedPassphrase().empty(), g_passphraseSettings.DefKey);
+        ShowWorking(mainWindow);
+    }
+    if (mode == ModeEyesOnlyEncrypt)
+        options += " -m +comment=\"FOR YOUR EYES ONLY\"";
+
+    std::string recipients;
+    if (mode != ModeConvEncrypt) {
+        if (g_pgpSettings.AskDist == "TRUE") {
+            ClearOperationCancelled();
+            if (!ShowKeyList(mainWindow, SelectRecipients)) {
+                RestoreTargetText(mainWindow, target, taken, plainPath);
+                return 0;
+            }
+            recipients = SelectionText();
+        } else {
+            recipients = g_pgpSettings.DistList;
+        }
+        if (!g_pgpSettings.Me.empty())
+            recipients += " " + g_pgpSettings.Me;
+        ShowWorking(mainWindow);
+        if (recipients.find_first_not_of(' ') == std::string::npos) {
+            ShowStringMessage(mainWindow, IDS_NORECIPIENT, nullptr, MB_OK | MB_ICONSTOP);
+            RestoreTargetText(mainWindow, target, taken, plainPath);
+            return 0;
+        }
+    }
+    g_operationTexts.RecipientList = recipients;
+    WipeFile(armoredPath.c_str());
+    SetStatus(mainWindow, IDS_ENCRYPTING);
+
+    std::string arguments = EncryptArguments(options, NameAndExtension(plainPath), recipients);
+    const char *conventional = mode == ModeConvEncrypt ? ConventionalPassphrase().c_str() : nullptr;
+    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, mode, conventional);
+    ForgetPassphraseUnlessKept();
+    std::string armored;
+    if (!ran || !FileExists(armoredPath)) {
+        RestoreTargetText(mainWindow, target, taken, plainPath);
+        return 0;
+    }
+    if (!ReadWholeFile(mainWindow, armoredPath, "Encrypted text", armored)) {
+        RestoreTargetText(mainWindow, target, taken, plainPath);
+        return 0;
+    }
+    WipeFile(armoredPath.c_str());
+    WipeFile(plainPath.c_str());
+    DeliverText(mainWindow, target, taken, armored, taken.cut);
+    EmptyClipboardOf(mainWindow);
+    return 1;
+}
+
+int SignText(HWND mainWindow, HWND target)
+{
+    ShowWorking(mainWindow);
+    SetStatusText(mainWindow, "Gathering");
+
+    Taken taken;
+    if (!TakeText(mainWindow, target, false, "Input text", taken))
+        return 0;
+    std::string text = taken.text;
+    if (g_pgpSettings.Dewrap == "TRUE")
+        WrapLines(text, WrapColumns(g_pgpSettings.Cols));
+    WorkFiles files;
+    std::string textPath = FreshTempName();
+    files.paths[0] = textPath;
+    int error = textPath.empty() ? (errno ? errno : EACCES) : WriteFileBytes(textPath, text);
+    if (error) {
+        FileErrorBox(nullptr, error, textPath + ":sign");
+        SetOperationBusy(false);
+        SetStatusText(mainWindow, "Idle");
+        return 0;
+    }
+    std::string signedPath = WithExtension(textPath, ".ASC");
+    files.paths[1] = signedPath;
+    remove(signedPath.c_str());
+
+    std::string &options = g_operationTexts.OptionText;
+    options = "-sta ";
+    ClearOperationCancelled();
+    ForgetPassphraseUnlessKept();
+    CheckPassphraseTimeout();
+    int ok = AskPassphrase(mainWindow, PassphraseKeyAndNoSig);
+    if (OperationCancelled)
+        return 0;
+    if (ok && !g_passphraseSettings.DefKey.empty())
+        options += SigningOptions(false, g_passphraseSettings.DefKey);
+    ShowWorking(mainWindow);
+    remove(signedPath.c_str());
+    SetStatusText(mainWindow, "Generating signature");
+
+    std::string arguments = SignArguments(options, textPath);
+    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, ModeSign);
+    ForgetPassphraseUnlessKept();
+    if (!ran || !FileExists(signedPath))
+        return 0;
+    WipeFile(textPath.c_str());
+    std::string signedText;
+    if (!ReadWholeFile(mainWindow, signedPath, "Signature text", signedText))
+        return 0;
+    WipeFile(signedPath.c_str());
+    DeliverText(mainWindow, target, taken, signedText, true);
+    return 1;
+}
+
+int GetKey(HWND mainWindow, HWND target)
+{
+    ShowWorking(mainWindow);
+    SetStatusText(mainWindow, "Gathering");
+    std::string keyName = FreshTempName();
+    if (keyName.empty())
+        return 0;
+    remove(keyName.c_str());
+    std::string keyPath = WithExtension(keyName, ".ASC");
+    remove(keyPath.c_str());
+    SetStatusText(mainWindow, "Getting key");
+
+    std::string arguments = GetKeyArguments(SelectionText(), keyName);
+    if (!RunPgp(arguments.c_str(), "", mainWindow, g_main.OperationMode))
+        return 0;
+    remove(keyName.c_str());
+    std::string key;
+    if (!FileExists(keyPath)) {
+        FileErrorBox(mainWindow, ENOENT, keyPath);
+        return 0;
+    }
+    if (!ReadWholeFile(mainWindow, keyPath, "key text", key))
+        return 0;
+    remove(keyPath.c_str());
+    if (!PutClipboardText(mainWindow, key)) {
+        ShowStringMessage(mainWindow, IDS_NOCLIPBOARD, nullptr, MB_OK);
+        return 0;
+    }
+    LRESULT before = TextLength(target);
+    PasteIntoTarget(target);
+    SettlePaste(target, before > 0, before);
+    return 1;
+}
+
+namespace {
+
+// The eyes-only run: PGP shows the plaintext in its own window. The passphrase
+// goes to it in its environment, never on its command line.
+void RunEyesOnly(HWND mainWindow, const std::string &blockPath)
+{
+    std::string commandLine = "\"" + g_pgpSettings.ExecPath + "\" -m \"" + blockPath + "\"";
+    if (g_app.DebugMode)
+        MessageBoxA(mainWindow, commandLine.c_str(), "Debugging", MB_OK);
+    char previous[512] = "";
+    bool hadPrevious = GetEnvironmentVariableA("PGPPASS", previous, sizeof previous) > 0;
+    SetEnvironmentVariableA("PGPPASS", CachedPassphrase().c_str());
+    HANDLE process = nullptr;
+    UINT started = StartProgram(commandLine.c_str(), SW_SHOWNORMAL, &process);
+    SetEnvironmentVariableA("PGPPASS", hadPrevious ? previous : nullptr);
+    SecureZeroMemory(previous, sizeof previous);
+    ForgetPassphraseUnlessKept();
+    if (started >= 32 && process) {
+        ReleaseCapture();
+        WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE);
+        CloseHandle(process);
+        ShowWorking(mainWindow);
+    }
+    // PGP may still hold the block file after a cancel: wait (bounded) until it lets go.
+    WaitWhile(
+        [&blockPath] {
+            HANDLE h = CreateFileA(blockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+            if (h == INVALID_HANDLE_VALUE)
+                return GetLastError() == ERROR_SHARING_VIOLATION;
+            CloseHandle(h);
+            return false;
+        },
+        10000);
+}
+
+} // namespace
+
+int DecryptText(HWND mainWindow, HWND target)
+{
+    int mode = g_main.OperationMode;
+    ShowWorking(mainWindow);
+    SetStatus(mainWindow, IDS_GATHERING);
+
+    Taken taken;
+    if (!TakeText(mainWindow, target, false, "Input text", taken))
+        return 0;
+    PgpBlock block = FindPgpBlock(taken.text);
+    if (!block.found) {
+        EmptyClipboardOf(mainWindow);
+        ShowStringMessage(nullptr, mode == ModeTestSignature ? IDS_NOSIGNATURE : IDS_NODECRYPTTEXT,
+                          g_app.ModuleName, MB_OK);
+        UnlockMenus(mainWindow);
+        SetOperationBusy(false);
+        SetOperationMode(ModeIdle);
+        return 1;
+    }
+    if (!block.quotePrefix.empty()) {
+        mode = ModeReplyQuote;
+        SetOperationMode(mode);
+        SetStatusText(mainWindow, "Reply mode");
+    }
+    SetStatusText(mainWindow, "Saving");
+
+    WorkFiles files;
+    std::string blockPath = FreshTempName();
+    files.paths[0] = blockPath;
+    int error = blockPath.empty() ? (errno ? errno : EACCES) : WriteFileBytes(blockPath, BlockFileText(taken.text, block));
+    if (error) {
+        FileErrorBox(nullptr, error, blockPath + ":decrypt");
+        SetOperationBusy(false);
+        return 1;
+    }
+    if (!block.signedMessage)
+        RepairArmor(mainWindow, blockPath.c_str());
+    SetStatus(mainWindow, block.signedMessage ? IDS_TESTINGSIG : block.publicKey ? IDS_PROCESSINGKEY : IDS_DECRYPTING);
+
+    std::string outputPath = WithExtension(blockPath, "");
+    files.paths[1] = outputPath;
+    WipeFile(outputPath.c_str());
+
+    if (mode != ModeConvDecrypt) {
+        ForgetPassphraseUnlessKept();
+        CheckPassphraseTimeout();
+        ClearOperationCancelled();
+        if (!block.signedMessage && !block.publicKey && CachedPassphrase().empty())
+            AskPassphrase(mainWindow, PassphraseOnly);
+        if (OperationCancelled)
+            return 0;
+        ShowWorking(mainWindow);
+    }
+
+    if (mode == ModeEyesOnlyDecrypt) {
+        RunEyesOnly(mainWindow, blockPath);
+        return 1;
+    }
+
+    std::string options = block.publicKey ? "-ka " : "";
+    std::string arguments = DecryptArguments(options, NameAndExtension(blockPath));
+    const char *conventional = mode == ModeConvDecrypt ? ConventionalPassphrase().c_str() : nullptr;
+    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, mode, conventional);
+    ForgetPassphraseUnlessKept();
+    if (!ran) {
+        MessageBeep((UINT)-1);
+        FlashWindow(mainWindow, FALSE);
+        return 0;
+    }
+    if (block.publicKey || mode == ModeTestSignature) {
+        if (taken.wholeText)
+            SendMessageW(target, EM_SETSEL, (WPARAM)-1, 0);
+        return 0;
+    }
+    if (!FileExists(outputPath))
+        return 0;
+    WipeFile(blockPath.c_str());
+    std::string plaintext;
+    if (!ReadWholeFile(mainWindow, outputPath, "Decrypted text", plaintext))
+        return 0;
+    if (mode == ModeReplyQuote)
+        SetStatus(mainWindow, IDS_REQUOTING);
+    DeliverText(mainWindow, target, taken, ReplaceBlock(taken.text, block, plaintext), true);
+    SetStatus(mainWindow, IDS_WIPING);
+    WipeFile(outputPath.c_str());
+    MarkModified(target);
+    return 1;
+}
