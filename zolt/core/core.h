@@ -116,9 +116,10 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs = 1000);
 
 // Starts a program as WinExec does, with a box on failure: the instance (above
 // 31) or the error code. With `process`, the caller gets the started program's
-// handle to wait on and closes it.
+// handle to wait on and closes it. The box shows `shown` instead of the command
+// line when given, so a line that carries a passphrase can be shown masked.
 UINT StartProgram(const char *commandLine, int showMode, HANDLE *process = nullptr,
-                  const char *folder = nullptr);
+                  const char *folder = nullptr, const char *shown = nullptr);
 
 // A work file beside TEMP's last component: TEMP = C:\TEMP gives C:\name.
 std::string WorkFilePath(const char *name, const char *extension);

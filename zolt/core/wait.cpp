@@ -84,7 +84,7 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs)
     return WaitWhile([top] { return GetForegroundWindow() != top; }, limitMs);
 }
 
-UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder)
+UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder, const char *shown)
 {
     UINT result = 0;
     if (process)
@@ -114,7 +114,7 @@ UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const 
     if (result < 32) {
         char caption[200];
         snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", result, strerror(errno));
-        MessageBoxA(nullptr, commandLine, caption, MB_OK);
+        MessageBoxA(nullptr, shown ? shown : commandLine, caption, MB_OK);
     }
     return result;
 }

@@ -126,11 +126,11 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         return false;
 
     int showMode = SW_SHOWMINIMIZED;
+    // Whatever box shows the command line shows it with the passphrases masked.
+    std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
+                                            std::string(r.escapedPassphrase.size(), '*'), execPath,
+                                            r.argumentFilePath, std::string(escapedConventional.size(), '*'));
     if (g_app.DebugMode) {
-        std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
-                                                std::string(r.escapedPassphrase.size(), '*'), execPath,
-                                                r.argumentFilePath,
-                                                std::string(escapedConventional.size(), '*'));
         char caption[64];
         snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)commandLine.size());
         MessageBoxA(owner, masked.c_str(), caption, MB_OK);
@@ -144,8 +144,8 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     if (watch == INVALID_HANDLE_VALUE)
         watch = nullptr;
     HANDLE interpreter = nullptr;
-    if (StartProgram(commandLine.c_str(), showMode, &interpreter, batchFolder.empty() ? nullptr : batchFolder.c_str()) <
-        32) {
+    if (StartProgram(commandLine.c_str(), showMode, &interpreter, batchFolder.empty() ? nullptr : batchFolder.c_str(),
+                     masked.c_str()) < 32) {
         if (watch)
             FindCloseChangeNotification(watch);
         // The batch never runs, so nobody else would remove these.
@@ -204,7 +204,8 @@ static std::string ClipboardText(HWND owner, bool &opened)
 // A program that never prints it would hold us for as long as it lives, out of the
 // user's sight; so a right-click cancel or a quit ends this wait like every other
 // (false), and the program goes on by itself, as the DOS box does.
-static bool RunWindowed(const std::string &argumentText, const std::string &passphrase, HWND owner)
+static bool RunWindowed(const std::string &argumentText, const std::string &passphrase, HWND owner,
+                        const std::string &conventional)
 {
     RunnerState &r = g_runner;
     std::string temp = EnvironmentValue("TEMP");
@@ -212,13 +213,18 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         SetCurrentDirectoryA(temp.c_str());
     std::string execPath = PgpProgramPath();
     std::string commandLine = ComposeWindowedCommandLine(execPath, argumentText, passphrase, false);
-    if (g_app.DebugMode) {
-        std::string masked = ComposeWindowedCommandLine(execPath, argumentText, passphrase, true);
-        MessageBoxA(owner, masked.c_str(), "ZOLT DEBUG", MB_OK);
+    std::string masked = ComposeWindowedCommandLine(execPath, argumentText, passphrase, true);
+    if (!conventional.empty()) {
+        commandLine = ComposeWindowedCommandLine(execPath, PassphraseOption(conventional) + " " + argumentText,
+                                                 passphrase, false);
+        masked = ComposeWindowedCommandLine(execPath, "-z\"" + std::string(conventional.size(), '*') + "\" " +
+                                                          argumentText, passphrase, true);
     }
+    if (g_app.DebugMode)
+        MessageBoxA(owner, masked.c_str(), "ZOLT DEBUG", MB_OK);
 
     // A program that cannot be started is a failed run, told as every failed start.
-    if (StartProgram(commandLine.c_str(), SW_HIDE, &r.windowedProcess) < 32)
+    if (StartProgram(commandLine.c_str(), SW_HIDE, &r.windowedProcess, nullptr, masked.c_str()) < 32)
         return false;
     // Up to 10 s for the program to be ready for input, in slices that keep the
     // main window (and a right-click cancel) alive.
@@ -301,9 +307,7 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
     bool ran;
     if (IsWindowedPgp(PgpProgramPath())) {
         // The windowed build takes its pass phrases on its own command line only.
-        if (!conventional.empty())
-            arguments = PassphraseOption(conventional) + " " + arguments;
-        ran = RunWindowed(arguments, pass, owner);
+        ran = RunWindowed(arguments, pass, owner, conventional);
     } else {
         ran = RunThroughBatch(arguments, pass, owner, runType, conventional);
     }

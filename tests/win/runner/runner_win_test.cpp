@@ -409,6 +409,31 @@ TEST_F(Runner, WorkFilesThatCannotBeMadeOrAnInterpreterThatCannotStartEndTheRun)
     }
 }
 
+// A start that fails shows its command line; the passphrases in it stay masked,
+// through the interpreter and when the windowed build is started directly.
+TEST_F(Runner, AFailedStartShowsNoPassphrase)
+{
+    const struct {
+        const char *what;
+        bool windowed;
+    } cases[] = {{"through the interpreter", false}, {"windowed", true}};
+    for (const auto &c : cases) {
+        if (c.windowed)
+            g_pgpSettings.ExecPath = work.File("MAVEQW-missing.exe");
+        else
+            SetVariable("COMSPEC", work.File("nosuch.exe"));
+        StuckRunCanceller canceller;
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -c note.txt", "keysecret", nullptr, 0, "convsecret")) << c.what;
+        canceller.Stop();
+        ASSERT_LE(1u, closer.Count()) << c.what;
+        for (const SeenDialog &box : closer.Seen()) {
+            EXPECT_EQ(std::string::npos, box.field.find("secret")) << c.what << ": " << box.field;
+            EXPECT_EQ(std::string::npos, box.caption.find("secret")) << c.what << ": " << box.caption;
+        }
+    }
+}
+
 // Debug mode shows the command line first, with the passphrase masked.
 TEST_F(Runner, DebugModeShowsTheCommandLineWithoutThePassphrase)
 {
