@@ -15,7 +15,7 @@
 
 #include "core/app.h"
 #include "core/settings.h"
-#include "pgp/runner.h"
+#include "pgp/pgp.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     std::string bin = module;
     bin = bin.substr(0, bin.find_last_of('\\'));
-    g_settings.ExecPath = bin + "\\probe.exe";
+    g_pgpSettings.ExecPath = bin + "\\probe.exe";
 
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);

@@ -1,29 +1,10 @@
-// Program-wide start-up state: the instance, the outside libraries, the main window
-// and the clock of the last user activity.
+// The core's own start-up steps: the program entry split so that tests can run
+// them in their own process, and the version resource.
 #pragma once
 #include <windows.h>
-#include <ctime>
 
-struct AppState {
-    HINSTANCE instance = nullptr;
-    const char *ModuleName = "zolt";
-    HACCEL accelerators = nullptr;
-    HMODULE bwccLibrary = nullptr;
-    HMODULE winctlLibrary = nullptr;
-    HMODULE sendkeysLibrary = nullptr;
-    bool DebugMode = false;
-    HWND mainWindow = nullptr;
-    HMENU systemMenu = nullptr;
-    HMENU menuBar = nullptr;
-    time_t LastActivityTime = 0;
-    // Ending at once on a bad environment; tests that create the main window in
-    // their own process replace it so that they survive.
-    void (*terminate)(UINT code) = nullptr;
-};
+#include "core/core.h"
 
-extern AppState g_app;
-
-// The program entry's steps, split so that tests can run them in their own process.
 bool LoadOutsideLibraries();        // bwcc.dll and Winctl.dll, with their failure boxes
 bool LoadKeySenderLibrary();        // sendkeys.dll
 void FreeOutsideLibraries();

@@ -6,10 +6,12 @@
 
 #include "core/app.h"
 #include "core/mainwnd.h"
-#include "core/parts.h"
-#include "exchange/keysender.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
+#include "keys/keys.h"
+#include "passphrase/passphrase.h"
 #include "resources/resource.h"
+#include "setup/setup.h"
+#include "windows/output_windows.h"
 
 void (*g_helpRequestHook)(UINT command, ULONG_PTR data) = nullptr;
 
@@ -72,7 +74,7 @@ static void ClearPassphrase(HWND window)
 static void EnterConventionalMode(HWND window, int (*askPassphrase)(HWND), int mode)
 {
     ArmKeySender(g_app.instance);
-    OperationCancelled = false;
+    ClearOperationCancelled();
     askPassphrase(window);
     if (OperationCancelled) {
         DisarmKeySender();
@@ -92,7 +94,7 @@ void DispatchCommand(HWND window, int command)
     int mode = ModeOfCommand(command);
     if (mode >= 0) {
         if (command == IDM_GETKEY)
-            OperationCancelled = false;
+            ClearOperationCancelled();
         EnterMode(window, mode);
         return;
     }

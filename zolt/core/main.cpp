@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/app.h"
-#include "core/parts.h"
 #include "core/startup_rules.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)

@@ -7,11 +7,11 @@
 
 #include "core/app.h"
 #include "core/mainwnd.h"
-#include "core/parts.h"
 #include "core/settings.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
 #include "resources/resource.h"
 #include "views/views.h"
+#include "zones/zones.h"
 
 static void OnMove(HWND window)
 {
@@ -64,7 +64,7 @@ static void OnDropFiles(HWND window, HDROP drop)
     if (zone >= 0)
         RunZone(window, drop, zone);
     DragFinish(drop);
-    g_app.LastActivityTime = time(nullptr);
+    NoteUserActivity();
 }
 
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,25 +1,10 @@
-// The main window's program-wide state: the operation mode, the status line, the
-// help context, the pointers, the clipboard chain and the zone rectangles.
+// The main window's own workings: the pointers, the mode commands, the status
+// line's painting, the help requests and the clipboard chain. Its state is in
+// core/core.h.
 #pragma once
 #include <windows.h>
 
-#include "core/mainwnd_rules.h"
-
-struct MainWindowState {
-    int OperationMode = ModeIdle;
-    bool OperationBusy = false;
-    HWND TargetWindow = nullptr;
-    char PointedClassName[79] = "";
-    char StatusText[200] = "";
-    int HelpContext = 0;
-    HCURSOR ModeCursor = nullptr;
-    HBITMAP statusPicture = nullptr;
-    HWND nextViewer = nullptr;
-    bool inClipboardChain = false;
-    ZoneRect zoneRects[4] = {};
-};
-
-extern MainWindowState g_main;
+#include "core/core.h"
 
 // The pointers of the modes and of pointing, loaded at start-up.
 struct PointerSet {
@@ -44,6 +29,11 @@ void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 // Test hook: sees each help request before it is made.
 extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
 
+// Main window: pointers and status picture, clipboard chain.
+void LoadModePointers();
+void LoadStatusPicture();
+void JoinClipboardChain(HWND mainWindow);
+void LeaveClipboardChain(HWND mainWindow);
 // Clipboard-viewer chain notifications.
 void OnClipboardChainChange(HWND removed, HWND next);
 void OnClipboardChange(WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,5 @@
-#include "core/openers.h"
+#include "core/core.h"
+#include "views/views.h"
 
 void ShowViewFailure()
 {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app.h"
 #include "core/startup_rules.h"
 
-SettingsState g_settings;
+SettingsFiles g_settings;
+CoreSettings g_coreSettings;
 
 static const std::string &FileOrSettings(const std::string &file)
 {
@@ -78,94 +78,37 @@ void WriteVersionSetting(const char *versionText)
     WriteSetting("ZOLT", "Version", versionText);
 }
 
-void ReadKeyDefinitions()
-{
-    g_settings.cutpaste = ReadSettingInt("Keydefs", "cutpaste", 103);
-    g_settings.selall = ReadSettingInt("Keydefs", "selall", 0);
-    g_settings.memorize = ReadSettingInt("Keydefs", "memorize", 1);
-    g_settings.CopyKeys = ReadSetting("Keydefs", "CopyKeys", "%EC", 41);
-    g_settings.CutKeys = ReadSetting("Keydefs", "CutKeys", "%EX", 41);
-    g_settings.PasteKeys = ReadSetting("Keydefs", "PasteKeys", "%EV", 41);
-    g_settings.selkeys = ReadSetting("Keydefs", "selkeys", "%ES", 41);
-}
-
-void ReadPassphraseTimeout()
-{
-    g_settings.PWTimeout = ReadSettingInt(g_app.ModuleName, "PWTimeout", 0);
-    g_settings.PWTimeValue = ReadSetting(g_app.ModuleName, "PWTimeValue", "10", 80);
-}
-
-bool ExecPathMissing()
-{
-    return ReadSetting(g_app.ModuleName, "ExecPath", "EMPTY", 80) == "EMPTY";
-}
-
-void ReadProgramSection()
+void ReadMainWindowSettings()
 {
     const char *s = g_app.ModuleName;
-    g_settings.DefKey = ReadSetting(s, "DefKey", "", 79);
-    g_settings.ExecPath = ReadSetting(s, "ExecPath", "C:\\BIN\\PGP.EXE", 80);
-    g_settings.DistList = ReadSetting(s, "DistList", "", 249);
-    g_settings.DistFile = ReadSetting(s, "DistFile", "wlist.txt", 79);
-    g_settings.Me = ReadSetting(s, "Me", "", 80);
-    g_settings.OnTop = ReadSetting(s, "OnTop", "TRUE", 9);
-    g_settings.Sign = ReadSetting(s, "Sign", "TRUE", 79);
-    g_settings.AskDist = ReadSetting(s, "AskDist", "TRUE", 79);
-    g_settings.AskPass = ReadSetting(s, "AskPass", "FALSE", 79);
-    g_settings.ShowPassword = ReadSettingInt(s, "ShowPassword", 0);
-    g_settings.Dewrap = ReadSetting(s, "Dewrap", "TRUE", 79);
-    g_settings.Cols = ReadSetting(s, "Cols", "69", 80);
-    g_settings.Left = ReadSetting(s, "Left", "0", 79);
-    g_settings.Top = ReadSetting(s, "Top", "0", 79);
-    g_settings.Height = ReadSetting(s, "Height", "", 79);
-    g_settings.Width = ReadSetting(s, "Width", "", 79);
-}
-
-void ReadSnapshotAndPrograms()
-{
-    g_settings.SnapFile = ReadSetting("Snapit", "SnapFile", "SNAPFILE", 132);
-    g_settings.SnapComm = ReadSetting("Snapit", "SnapComm", "", 132);
-    g_settings.Sync = ReadSettingInt("Snapit", "Sync", 0);
-    g_settings.AppNames = ReadSettingKeys("Apps", 79);
-    g_settings.AppValues.clear();
-    for (const std::string &name : g_settings.AppNames)
-        g_settings.AppValues.push_back(ReadSetting("Apps", name.c_str(), "DEFAULT.EXE", 80));
-}
-
-int ReadCutPasteMethod()
-{
-    g_settings.cutpaste = ReadSettingInt("Keydefs", "cutpaste", 103);
-    return g_settings.cutpaste;
+    g_coreSettings.OnTop = ReadSetting(s, "OnTop", "TRUE", 9);
+    g_coreSettings.Left = ReadSetting(s, "Left", "0", 79);
+    g_coreSettings.Top = ReadSetting(s, "Top", "0", 79);
+    g_coreSettings.Height = ReadSetting(s, "Height", "", 79);
+    g_coreSettings.Width = ReadSetting(s, "Width", "", 79);
 }
 
 void ReadMenuSwitches()
 {
-    g_settings.menubar = ReadSettingInt("Menus", "menubar", 1);
-    g_settings.toolbar = ReadSettingInt("Menus", "toolbar", 1);
-    g_settings.Caption = ReadSettingInt("Menus", "Caption", 1);
-}
-
-bool CertificationDataExists()
-{
-    if (!ReadSettingKeys("CertKey", 254).empty())
-        return true;
-    return !ReadSettingKeys("CertKey", 255, g_settings.CertificationPath).empty();
+    g_coreSettings.menubar = ReadSettingInt("Menus", "menubar", 1);
+    g_coreSettings.toolbar = ReadSettingInt("Menus", "toolbar", 1);
+    g_coreSettings.Caption = ReadSettingInt("Menus", "Caption", 1);
 }
 
 void WriteWindowPosition(int left, int top)
 {
     char text[16];
     WriteSetting(g_app.ModuleName, "Left", _itoa(left, text, 10));
-    g_settings.Left = text;
+    g_coreSettings.Left = text;
     WriteSetting(g_app.ModuleName, "Top", _itoa(top, text, 10));
-    g_settings.Top = text;
+    g_coreSettings.Top = text;
 }
 
 void WriteWindowSize(int width, int height)
 {
     char text[16];
     WriteSetting(g_app.ModuleName, "Width", _itoa(width, text, 10));
-    g_settings.Width = text;
+    g_coreSettings.Width = text;
     WriteSetting(g_app.ModuleName, "Height", _itoa(height, text, 10));
-    g_settings.Height = text;
+    g_coreSettings.Height = text;
 }

@@ -8,11 +8,17 @@
 #include <string>
 
 #include "core/app.h"
-#include "core/parts.h"
+#include "core/mainwnd.h"
 #include "core/settings.h"
 #include "core/startup_rules.h"
-#include "exchange/keysender.h"
+#include "exchange/exchange.h"
+#include "keys/keys.h"
+#include "passphrase/passphrase.h"
+#include "pgp/pgp.h"
 #include "resources/resource.h"
+#include "setup/setup.h"
+#include "windows/output_windows.h"
+#include "zones/zones.h"
 
 AppState g_app;
 
@@ -122,9 +128,18 @@ static void PlaceMainWindow(HWND window)
     DefaultWindowSize size = ComputeDefaultWindowSize(
         GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYMENU), GetSystemMetrics(SM_CXFRAME),
         GetSystemMetrics(SM_CYFRAME), MenuBarTextWidths(window));
-    int width = g_settings.Width.empty() ? size.width : DecimalValue(g_settings.Width);
-    int height = g_settings.Height.empty() ? size.height : DecimalValue(g_settings.Height);
-    MoveWindow(window, DecimalValue(g_settings.Left), DecimalValue(g_settings.Top), width, height, TRUE);
+    int width = g_coreSettings.Width.empty() ? size.width : DecimalValue(g_coreSettings.Width);
+    int height = g_coreSettings.Height.empty() ? size.height : DecimalValue(g_coreSettings.Height);
+    MoveWindow(window, DecimalValue(g_coreSettings.Left), DecimalValue(g_coreSettings.Top), width, height, TRUE);
+}
+
+// The program's own section: each subsystem reads its keys.
+static void ReadProgramSection()
+{
+    ReadPassphraseSettings();
+    ReadPgpSettings();
+    ReadSetupSettings();
+    ReadMainWindowSettings();
 }
 
 static void ReadSettingsAndPrepare(HWND window)
@@ -142,16 +157,17 @@ static void ReadSettingsAndPrepare(HWND window)
 
     ReadKeyDefinitions();
     ReadPassphraseTimeout();
-    if (ExecPathMissing())
+    if (PgpProgramUnset())
         SendMessageA(window, WM_COMMAND, IDM_SETUP, 0);
 
     ReadProgramSection();
-    if (SettingIsTrue(g_settings.OnTop))
+    if (SettingIsTrue(g_coreSettings.OnTop))
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PlaceMainWindow(window);
     LoadModePointers();
     DragAcceptFiles(window, TRUE);
-    ReadSnapshotAndPrograms();
+    ReadSnapshotSettings();
+    ReadProgramsSection();
     ReadCutPasteMethod();
     RebuildProgramsMenu(window);
     ShowAbout(window, 1);
@@ -190,7 +206,7 @@ BOOL RunCreationSteps(HWND window)
     if (!CertificationDataExists())
         RemoveMenu(g_app.menuBar, IDM_CERTIFYKEY, MF_BYCOMMAND);
     DrawMenuBar(window);
-    g_app.LastActivityTime = time(nullptr);
+    NoteUserActivity();
     JoinClipboardChain(window);
     return TRUE;
 }

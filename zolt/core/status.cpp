@@ -2,15 +2,21 @@
 #include <windows.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "core/app.h"
 #include "core/mainwnd.h"
-#include "core/parts.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
 #include "resources/resource.h"
 #include "views/views.h"
 
 MainWindowState g_main;
+
+void NoteUserActivity() { g_app.LastActivityTime = time(nullptr); }
+void SetOperationMode(int mode) { g_main.OperationMode = mode; }
+void SetHelpContext(int context) { g_main.HelpContext = context; }
+void SetTargetWindow(HWND target) { g_main.TargetWindow = target; }
+void SetOperationBusy(bool busy) { g_main.OperationBusy = busy; }
 PointerSet g_pointers;
 
 void LoadModePointers()

@@ -1,4 +1,4 @@
-#include "exchange/keysender.h"
+#include "exchange/exchange.h"
 
 namespace {
 typedef int(WINAPI *SendKeysEntry)(const char *);

@@ -1,5 +1,4 @@
-#include "exchange/shared.h"
-
+#include "exchange/exchange.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,9 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
-#include "exchange/keysender.h"
+#include "core/core.h"
 #include "resource.h"
 
 void (*g_wipePassHook)(const char *path, int pass) = nullptr;
@@ -131,35 +128,16 @@ bool IsOwnProgramWindow(HWND window)
     return ok && std::strcmp(own, theirs) == 0;
 }
 
-void GiveFocusToWindow(HWND window)
-{
-    if (!IsWindow(window))
-        return;
-    DWORD theirs = GetWindowThreadProcessId(window, nullptr);
-    DWORD ours = GetCurrentThreadId();
-    // Focus is kept per input queue: to focus another program's window we share
-    // its queue for the moment it takes.
-    bool attached = theirs != ours && AttachThreadInput(ours, theirs, TRUE);
-    HWND top = GetAncestor(window, GA_ROOT);
-    SetForegroundWindow(top ? top : window);
-    SetFocus(window);
-    if (attached)
-        AttachThreadInput(ours, theirs, FALSE);
-}
-
 void ReturnToIdle(HWND mainWindow)
 {
-    g_main.OperationMode = ModeIdle;
-    g_main.OperationBusy = false;
-    ReleaseCapture();
-    UnlockMenus(mainWindow);
-    strcpy(g_main.StatusText, "Idle");
-    g_main.HelpContext = 2;
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    SetOperationMode(ModeIdle);
+    SetStatus(mainWindow, IDS_IDLE);
+    SetHelpContext(2);
     UpdateWindow(mainWindow);
-    GiveFocusToWindow(g_main.TargetWindow);
+    if (IsWindow(g_main.TargetWindow))
+        BringToForeground(g_main.TargetWindow);
     DisarmKeySender();
-    g_app.LastActivityTime = time(nullptr);
+    NoteUserActivity();
 }
 
 bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text)

@@ -1,12 +1,12 @@
-#include "pgp/armor.h"
+#include "pgp/pgp.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "pgp/armor_rules.h"
-#include "pgp/runner.h"
 
 static bool ReadWhole(FILE *file, std::string &bytes)
 {

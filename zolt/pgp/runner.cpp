@@ -1,18 +1,16 @@
-#include "pgp/runner.h"
+#include "pgp/pgp.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/app.h"
-#include "core/settings.h"
-#include "exchange/keysender.h"
-#include "exchange/shared.h"
+#include "core/core.h"
+#include "exchange/exchange.h"
 #include "pgp/runner_rules.h"
 #include "resource.h"
 #include "views/views.h"
-#include "windows/report.h"
+#include "windows/output_windows.h"
 
 RunnerState g_runner;
 
@@ -26,13 +24,6 @@ static int AskLongCommandLine(HWND owner)
 int (*g_askLongCommandLine)(HWND owner) = AskLongCommandLine;
 void (*g_flagWaitHook)(bool begins) = nullptr;
 
-// How long an idle wait sleeps before it looks at its condition again: short enough
-// that the end of a run is seen at once, long enough that waiting costs no CPU.
-// While the runner watches the flag file's folder, a change there wakes the wait
-// at once, and the slice is only the fallback for a file system that reports none.
-static const DWORD IdleSliceMs = 5;
-static const DWORD WatchedSliceMs = 15;
-
 static std::string EnvironmentValue(const char *name)
 {
     const char *value = getenv(name);
@@ -41,48 +32,7 @@ static std::string EnvironmentValue(const char *name)
 
 static std::string PgpProgramPath()
 {
-    return g_settings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_settings.ExecPath;
-}
-
-std::string WorkFilePath(const char *name, const char *extension)
-{
-    return WorkFilePathFrom(EnvironmentValue("TEMP"), name, extension);
-}
-
-UINT StartProgram(const char *commandLine, int showMode)
-{
-    UINT result = WinExec(commandLine, (UINT)showMode);
-    if (result < 32) {
-        char caption[200];
-        snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", result, strerror(errno));
-        MessageBoxA(nullptr, commandLine, caption, MB_OK);
-    }
-    return result;
-}
-
-int PumpOneMessage()
-{
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // Windows 3.1 let other programs run inside the peek; here the wait has to
-        // yield itself, or it would burn a whole core while PGP works.
-        HANDLE watch = g_runner.folderWatch;
-        DWORD woke = MsgWaitForMultipleObjectsEx(watch ? 1 : 0, watch ? &watch : nullptr,
-                                                 watch ? WatchedSliceMs : IdleSliceMs, QS_ALLINPUT,
-                                                 MWMO_INPUTAVAILABLE);
-        if (watch && woke == WAIT_OBJECT_0)
-            FindNextChangeNotification(watch);
-        return 1;
-    }
-    if (msg.message == WM_CANCELWAIT)
-        return 0;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-    if (msg.message == WM_QUIT) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return 1;
+    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
 }
 
 static bool FileExists(const std::string &path)
@@ -105,13 +55,6 @@ static std::string BridgePath()
     GetModuleFileNameA(nullptr, module, sizeof module);
     DosPathParts parts = SplitDosPath(module);
     return parts.drive + parts.directory + "bridge.exe";
-}
-
-static void StopWatchingFolder()
-{
-    if (g_runner.folderWatch)
-        FindCloseChangeNotification(g_runner.folderWatch);
-    g_runner.folderWatch = nullptr;
 }
 
 // Writes p.bat, the flag file and the argument file, starts the interpreter and
@@ -178,9 +121,11 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     std::string flagFolder = flagParts.drive + flagParts.directory;
     HANDLE watch = FindFirstChangeNotificationA(flagFolder.empty() ? "." : flagFolder.c_str(), FALSE,
                                                 FILE_NOTIFY_CHANGE_FILE_NAME);
-    r.folderWatch = watch != INVALID_HANDLE_VALUE ? watch : nullptr;
+    if (watch == INVALID_HANDLE_VALUE)
+        watch = nullptr;
     if (StartProgram(commandLine.c_str(), showMode) < 32) {
-        StopWatchingFolder();
+        if (watch)
+            FindCloseChangeNotification(watch);
         // The batch never runs, so nobody else would remove these.
         remove(r.flagFilePath.c_str());
         remove(r.argumentFilePath.c_str());
@@ -188,17 +133,13 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     }
     if (g_flagWaitHook)
         g_flagWaitHook(true);
-    bool finished = true;
-    while (FileExists(r.flagFilePath)) {
-        if (!PumpOneMessage()) {
-            finished = false;
-            break;
-        }
-    }
-    StopWatchingFolder();
+    const std::string &flag = r.flagFilePath;
+    WaitEnd end = WaitWhile([&flag] { return FileExists(flag); }, INFINITE, watch);
+    if (watch)
+        FindCloseChangeNotification(watch);
     if (g_flagWaitHook)
         g_flagWaitHook(false);
-    return finished;
+    return end == WaitEnd::Done;
 }
 
 static HWND FindWindowedChild(HWND frame)
@@ -207,19 +148,6 @@ static HWND FindWindowedChild(HWND frame)
     if (!child && frame)
         child = FindWindowExA(frame, nullptr, "MAVEQWChild", nullptr);
     return child;
-}
-
-// Another program's window takes keys only while it is in the foreground; the
-// switch happens asynchronously, so wait for it (bounded). false: the wait was
-// cut short by a cancel or quit.
-static bool BringToForeground(HWND frame)
-{
-    SetForegroundWindow(frame);
-    DWORD start = GetTickCount();
-    while (GetForegroundWindow() != frame && GetTickCount() - start < 1000)
-        if (!PumpOneMessage())
-            return false;
-    return true;
 }
 
 static std::string ClipboardText(HWND owner, bool &opened)
@@ -280,19 +208,18 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         }
         HWND child = FindWindowedChild(frame);
         if (child) {
-            cutShort = !BringToForeground(frame ? frame : child);
+            // Another program's window takes keys only while it is in the foreground.
+            cutShort = BringToForeground(child) == WaitEnd::CutShort;
             if (cutShort)
                 break;
-            SetFocus(child);
             SendKeyString("%ES%EC%SR");
             if (rememberedCapture)
                 SetCapture(rememberedCapture);
         }
-        DWORD start = GetTickCount();
-        while (!cutShort && GetTickCount() - start < 1000)
-            cutShort = !PumpOneMessage();
-        if (cutShort)
+        if (WaitWhile([] { return true; }, 1000) == WaitEnd::CutShort) {
+            cutShort = true;
             break;
+        }
 
         bool opened = false;
         std::string text = ClipboardText(owner, opened);

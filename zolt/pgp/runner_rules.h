@@ -1,25 +1,11 @@
-// The PGP runner's text work: work-file paths, the batch file, the argument file,
+// The PGP runner's text work: the batch file, the argument file,
 // the command lines, the passphrase escaping and the reading of PGP's output.
 // No Win32 call here, so that all of it is tested natively.
 #pragma once
 #include <string>
 #include <vector>
 
-// A DOS path split as the C library's _splitpath does it: the last component is
-// the name, even when it is really a directory.
-struct DosPathParts {
-    std::string drive;      // "C:" or empty
-    std::string directory;  // with its trailing backslash, or empty
-    std::string name;
-    std::string extension;  // with its dot, or empty
-};
-DosPathParts SplitDosPath(const std::string &path);
-
-// The drive and directory of TEMP followed by the name and extension.
-std::string WorkFilePathFrom(const std::string &tempValue, const std::string &name,
-                             const std::string &extension);
-// The flag file takes the extension of TEMP's last component.
-std::string FlagFilePathFrom(const std::string &tempValue);
+#include "core/dospath.h"
 
 // The passphrase on its way to the DOS side. Blank, "," and ";" become 0x7F, "~"
 // and "}" as the batch files have always expected; every other byte that a command

@@ -1,15 +1,12 @@
-#include "windows/report.h"
+#include "windows/output_windows.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "core/app.h"
-#include "core/openers.h"
-#include "core/parts.h"
-#include "core/settings.h"
-#include "exchange/shared.h"
-#include "pgp/runner.h"
+#include "core/core.h"
+#include "exchange/exchange.h"
+#include "keys/keys.h"
 #include "resource.h"
 #include "views/views.h"
 #include "windows/report_rules.h"

@@ -5,7 +5,7 @@
 #include "core/app.h"
 #include "core/mainwnd.h"
 #include "core/settings.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
 
 static HWND FindOwnMessageBox()
 {

@@ -1,6 +1,7 @@
 // The main window in this process: modes, commands, status, shutdown query,
 // drops, help requests and the clipboard-viewer chain.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -9,8 +10,8 @@
 
 #include "core/app.h"
 #include "core/mainwnd.h"
-#include "core/parts.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
+#include "passphrase/passphrase.h"
 #include "harness.h"
 #include "resources/resource.h"
 

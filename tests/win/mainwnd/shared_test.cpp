@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/app.h"
-#include "exchange/shared.h"
+#include "exchange/exchange.h"
 #include "harness.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/app.h"
-#include "core/openers.h"
+#include "core/core.h"
 #include "harness.h"
 #include "testdialogs.h"
 #include "views/views.h"

@@ -10,8 +10,7 @@
 #include "core/settings.h"
 #include "dialog_closer.h"
 #include "driver.h"
-#include "pgp/armor.h"
-#include "windows/report.h"
+#include "windows/output_windows.h"
 
 namespace {
 

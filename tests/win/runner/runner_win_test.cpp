@@ -19,11 +19,10 @@
 #include "core/settings.h"
 #include "dialog_closer.h"
 #include "driver.h"
-#include "exchange/keysender.h"
-#include "pgp/armor.h"
-#include "pgp/runner.h"
+#include "exchange/exchange.h"
+#include "pgp/pgp.h"
 #include "pgp/runner_rules.h"
-#include "windows/report.h"
+#include "windows/output_windows.h"
 #include "resource.h"
 
 namespace {
@@ -53,7 +52,7 @@ protected:
     {
         g_app.instance = GetModuleHandleA(nullptr);
         g_app.DebugMode = false;
-        g_settings.ExecPath = driver::ProgramFolder() + "\\probe.exe";
+        g_pgpSettings.ExecPath = driver::ProgramFolder() + "\\probe.exe";
         g_askLongCommandLine = AnswerLongLine;
         g_longLineQuestions = 0;
         g_longLineAnswer = IDYES;
@@ -159,7 +158,7 @@ TEST_F(Runner, QuitMessageEndsTheWaitAndIsPostedAgain)
 
 TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
 {
-    g_settings.ExecPath = "C:\\" + std::string(120, 'x') + "\\pgp.exe";
+    g_pgpSettings.ExecPath = "C:\\" + std::string(120, 'x') + "\\pgp.exe";
     g_longLineAnswer = IDNO;
     EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
     EXPECT_EQ(1, g_longLineQuestions);
@@ -321,7 +320,7 @@ struct WindowedPgp {
     WindowedPgp()
     {
         BindKeySender(sendkeys);
-        g_settings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
+        g_pgpSettings.ExecPath = driver::ProgramFolder() + "\\MAVEQW.exe";
         SetVariable("ZOLT_MAVE_ENGINE", driver::ProgramFolder() + "\\probe.exe");
     }
     ~WindowedPgp()
@@ -389,14 +388,14 @@ protected:
         CreateDirectoryA(ring.c_str(), nullptr);
         driver::WriteFileBytes(ring + "\\config.txt", "");
         SetVariable("PGPPATH", ring);
-        g_settings.ExecPath = driver::ProgramFolder() + "\\pgp.exe";
+        g_pgpSettings.ExecPath = driver::ProgramFolder() + "\\pgp.exe";
 
         driver::Environment env = work.Env();
         env.Set("PGPPATH", ring);
         env.Set("PGPPASS", pass);
         driver::Process pgp;
         driver::StartOptions options;
-        options.program = g_settings.ExecPath;
+        options.program = g_pgpSettings.ExecPath;
         options.arguments = "+batchmode -kg 1024 -u \"Alice <alice@example.org>\"";
         options.environment = env;
         options.workDir = work.Path();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "exchange/keysender.h"
+#include "exchange/exchange.h"
 
 TEST(KeySenderBinding, WrappersReachTheLibraryByOrdinal)
 {

@@ -10,6 +10,9 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "core/startup_rules.h"
+#include "passphrase/passphrase.h"
+#include "pgp/pgp.h"
+#include "setup/setup.h"
 #include "driver.h"
 #include "resources/resource.h"
 
@@ -169,27 +172,27 @@ TEST_F(MainWindowInProcess, LongValuesAreCutToTheirRoom)
     const struct {
         const char *key;
         size_t length;
-        std::string SettingsState::*field;
+        const std::string *field;
         size_t kept;
     } cases[] = {
-        {"DistList", 300, &SettingsState::DistList, 248},
-        {"DefKey", 100, &SettingsState::DefKey, 78},
-        {"ExecPath", 100, &SettingsState::ExecPath, 79},
-        {"Me", 100, &SettingsState::Me, 79},
-        {"DistFile", 100, &SettingsState::DistFile, 78},
-        {"Cols", 100, &SettingsState::Cols, 79},
+        {"DistList", 300, &g_pgpSettings.DistList, 248},
+        {"DefKey", 100, &g_passphraseSettings.DefKey, 78},
+        {"ExecPath", 100, &g_pgpSettings.ExecPath, 79},
+        {"Me", 100, &g_pgpSettings.Me, 79},
+        {"DistFile", 100, &g_setupSettings.DistFile, 78},
+        {"Cols", 100, &g_pgpSettings.Cols, 79},
     };
     for (const auto &c : cases)
         work.WriteIni("zolt", c.key, std::string(c.length, 'k').c_str());
     ASSERT_TRUE(Create());
     for (const auto &c : cases)
-        EXPECT_EQ(std::string(c.kept, 'k'), g_settings.*c.field) << c.key;
+        EXPECT_EQ(std::string(c.kept, 'k'), *c.field) << c.key;
 
     // OnTop has room for 8 characters: a long value that begins with TRUE is not TRUE.
     DestroyWindow(window);
     work.WriteIni("zolt", "OnTop", "TRUE-and-more");
     ASSERT_TRUE(Create());
-    EXPECT_EQ("TRUE-and", g_settings.OnTop);
+    EXPECT_EQ("TRUE-and", g_coreSettings.OnTop);
     EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 

@@ -1,10 +1,11 @@
-// The report window (dialog 800): PGP's last output, with the way to a missing
-// signature key.
+// Output windows as the other subsystems see them: the report window (dialog
+// 800), the editor window (900), printing and snapshots with section "Snapit".
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+// ---- Report window ----
 // What the window read when it opened, kept for its "&Scan" and "&Request"
 // buttons (the key-request code reads them).
 struct ReportState {
@@ -23,3 +24,16 @@ extern const char *const DefaultKeyServerAddress;
 int ShowReportWindow(HWND owner);
 
 INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Snapshots: section "Snapit" ----
+struct SnapshotSettings {
+    std::string SnapFile, SnapComm;
+    int Sync = 0;
+};
+extern SnapshotSettings g_snapshotSettings;
+void ReadSnapshotSettings();
+
+// ---- Not landed yet (placeholders.cpp) ----
+// The editor window (dialog 900) and the snapshot setup (2700).
+int ShowProcessWindow(HWND mainWindow);
+int ShowSnapSetup(HWND owner);

@@ -1,11 +1,24 @@
-// The PGP runner: one call runs PGP through a generated batch file and bridge.exe
-// (or drives the windowed MAVEQW build), keeps the message loop alive meanwhile and
-// looks at what PGP printed.
+// PGP operations as the other subsystems see them: the runner, the armor repair,
+// and the PGP keys of section "zolt".
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+// ---- Settings: the PGP program and the operations' keys of section "zolt" ----
+struct PgpSettings {
+    std::string ExecPath;
+    std::string Me;
+    std::string DistList;
+    std::string Sign, AskDist, Dewrap;
+    std::string Cols;
+};
+extern PgpSettings g_pgpSettings;
+// ExecPath reads as "EMPTY": nothing is set up yet.
+bool PgpProgramUnset();
+void ReadPgpSettings();
+
+// ---- The runner ----
 // The runner's program-wide state. The output-file and flag-file paths stay valid
 // after a run; other parts read the output file afterwards.
 struct RunnerState {
@@ -15,7 +28,6 @@ struct RunnerState {
     std::string argumentFilePath;
     std::string escapedPassphrase;
     HANDLE windowedProcess = nullptr;   // the MAVEQW program while it runs
-    HANDLE folderWatch = nullptr;       // changes in the flag file's folder, while waiting
 };
 extern RunnerState g_runner;
 
@@ -28,18 +40,12 @@ enum {
 // or PGP reported an error.
 int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType);
 
-// WinExec with a message box on failure: the instance (above 31) or the error code.
-UINT StartProgram(const char *commandLine, int showMode);
-
-// Dispatches one waiting message, or yields briefly when none waits. 0 when the
-// wait should stop (WM_CANCELWAIT or WM_QUIT), else nonzero.
-int PumpOneMessage();
-
-// A work file beside TEMP's last component: TEMP = C:\TEMP gives C:\name.
-std::string WorkFilePath(const char *name, const char *extension);
-
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);
-
 // Test hook: asks whether a command line over 125 characters may run (IDYES/IDNO).
 extern int (*g_askLongCommandLine)(HWND owner);
+
+// ---- Armor repair of a saved block file before PGP reads it ----
+// 1 when the block file now holds the repaired text; 0 on failure, the block file
+// then as it was (also when it holds no armor to repair).
+int RepairArmor(HWND owner, const char *blockPath);

@@ -1,0 +1,139 @@
+// The application core as the other subsystems see it: the start-up values, the
+// main window's state, the settings file, the waits that keep the message loop
+// alive, and the way every dialog is opened. Other subsystems read the state
+// here and change it only through the functions beside it (see zolt/README.md).
+#pragma once
+#include <windows.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dospath.h"
+#include "core/mainwnd_rules.h"
+
+struct View;
+
+// ---- Start-up values (written by the start-up only) ----
+struct AppState {
+    HINSTANCE instance = nullptr;
+    const char *ModuleName = "zolt";
+    HACCEL accelerators = nullptr;
+    HMODULE bwccLibrary = nullptr;
+    HMODULE winctlLibrary = nullptr;
+    HMODULE sendkeysLibrary = nullptr;
+    bool DebugMode = false;
+    HWND mainWindow = nullptr;
+    HMENU systemMenu = nullptr;
+    HMENU menuBar = nullptr;       // also while the bar is hidden, when GetMenu gives nothing
+    time_t LastActivityTime = 0;
+    // Ending at once on a bad environment; tests that create the main window in
+    // their own process replace it so that they survive.
+    void (*terminate)(UINT code) = nullptr;
+};
+extern AppState g_app;
+
+// The user did something: the passphrase time-out counts from now.
+void NoteUserActivity();
+
+// ---- The main window's state ----
+struct MainWindowState {
+    int OperationMode = ModeIdle;
+    bool OperationBusy = false;
+    HWND TargetWindow = nullptr;
+    char PointedClassName[79] = "";
+    char StatusText[200] = "";
+    int HelpContext = 0;
+    HCURSOR ModeCursor = nullptr;
+    HBITMAP statusPicture = nullptr;
+    HWND nextViewer = nullptr;
+    bool inClipboardChain = false;
+    ZoneRect zoneRects[4] = {};
+};
+extern MainWindowState g_main;
+
+// The status line by string number, with what each status implies: "Looking"
+// takes the capture and locks the menus, "Idle" releases and unlocks them and
+// ends the busy state; the editor's statuses set their help contexts.
+void SetStatus(HWND window, int stringNumber);
+void SetOperationMode(int mode);
+void SetHelpContext(int context);
+void SetTargetWindow(HWND target);
+void SetOperationBusy(bool busy);
+
+// ---- The settings file ----
+// Its paths, worked out once at start-up (read-only afterwards).
+struct SettingsFiles {
+    std::string SettingsPath;
+    std::string KeyServerPath;
+    std::string CertificationPath;
+};
+extern SettingsFiles g_settings;
+
+// Reads and writes in the settings file (or in another initialization file).
+// Each subsystem reads and writes its own keys through these.
+std::string ReadSetting(const char *section, const char *key, const char *fallback, size_t room,
+                        const std::string &file = std::string());
+int ReadSettingInt(const char *section, const char *key, int fallback,
+                   const std::string &file = std::string());
+void WriteSetting(const char *section, const char *key, const char *value,
+                  const std::string &file = std::string());
+void WriteSettingInt(const char *section, const char *key, int value,
+                     const std::string &file = std::string());
+// A key name list of a section, cut to the room, as the names themselves.
+std::vector<std::string> ReadSettingKeys(const char *section, size_t room,
+                                         const std::string &file = std::string());
+
+// ---- Waits that keep the message loop alive ----
+// Dispatches one waiting message and returns at once, also when none waits. 0
+// when the wait under way should stop (WM_CANCELWAIT or WM_QUIT), else nonzero.
+int PumpOneMessage();
+
+enum class WaitEnd { Done, CutShort, TimedOut };
+// Dispatches messages while `holds` says so, sleeping between looks without
+// spending CPU. Ends Done once it no longer holds, CutShort on a cancel or quit,
+// TimedOut after limitMs (INFINITE: no limit). A change notification given as
+// `watch` wakes the wait at once and is re-armed each time.
+WaitEnd WaitWhile(const std::function<bool()> &holds, DWORD limitMs, HANDLE watch = nullptr);
+
+// Makes the window's top-level window the foreground window and gives the window
+// the focus (another program's too), then waits (bounded) until the switch has
+// happened. Done when it has, CutShort on a cancel, TimedOut otherwise.
+WaitEnd BringToForeground(HWND window, DWORD limitMs = 1000);
+
+// Starts a program as WinExec does, with a box on failure: the instance (above
+// 31) or the error code. With `process`, the caller gets the started program's
+// handle to wait on and closes it.
+UINT StartProgram(const char *commandLine, int showMode, HANDLE *process = nullptr,
+                  const char *folder = nullptr);
+
+// A work file beside TEMP's last component: TEMP = C:\TEMP gives C:\name.
+std::string WorkFilePath(const char *name, const char *extension);
+
+// ---- Dialogs ----
+// Modal run: the dialog's result; 0 without a view. A run that fails says
+// "Unable to display view" and gives 0.
+INT_PTR OpenDialogView(View *view);
+// Modeless run: 1 once the view's window exists, else 0 (with the same box when
+// the view could not be shown).
+int OpenModelessDialogView(View *view);
+// The box that a failed run shows; openers that run views their own way use it.
+void ShowViewFailure();
+
+// ---- Entry points of core parts still to land (placeholders.cpp) ----
+// About box (purpose 0: menu command; 1: start-up display).
+int ShowAbout(HWND owner, int purpose);
+// Toolbar: docked at the top of the main window after creation.
+void AttachToolbar(HWND mainWindow);
+// System-menu switches: add the three items and apply section "Menus".
+void AddWindowDressingSwitches(HWND mainWindow);
+// System-menu switches: acts on the three switch commands, ignores the rest.
+void HandleWindowDressingSwitch(HWND mainWindow, WPARAM command);
+// Idle status area: the four drop zones, laid out into the main window's zone
+// rectangles and drawn.
+void PaintIdleStatus(HWND mainWindow, HDC dc);
+// Pointing at a target: the mouse messages while the main window holds the capture.
+void PointerMove(HWND mainWindow, int x, int y);
+void PointerLeftRelease(HWND mainWindow, int x, int y);
+void PointerRightRelease(HWND mainWindow, int x, int y);

@@ -1,0 +1,12 @@
+// Entry points of the core that have not landed yet: each does nothing and says so
+// by its result. The code that lands one removes it from here.
+#include "core/core.h"
+
+int ShowAbout(HWND, int) { return 0; }
+void AttachToolbar(HWND) {}
+void AddWindowDressingSwitches(HWND) {}
+void HandleWindowDressingSwitch(HWND, WPARAM) {}
+void PaintIdleStatus(HWND, HDC) {}
+void PointerMove(HWND, int, int) {}
+void PointerLeftRelease(HWND, int, int) {}
+void PointerRightRelease(HWND, int, int) {}

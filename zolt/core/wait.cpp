@@ -1,0 +1,121 @@
+// Every wait of the program: one message at a time, so that the main window (and
+// a right-click cancel) stays alive while PGP, a batch or another program works.
+#include "core/core.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/resource.h"
+
+// How long an idle wait sleeps before it looks at its condition again: short enough
+// that the end of a run is seen at once, long enough that waiting costs no CPU.
+// With a folder watch a change wakes the wait at once, and the slice is only the
+// fallback for a file system that reports none.
+static const DWORD IdleSliceMs = 5;
+static const DWORD WatchedSliceMs = 15;
+
+int PumpOneMessage()
+{
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, IdleSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return 1;
+    }
+    if (msg.message == WM_CANCELWAIT)
+        return 0;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return 1;
+}
+
+WaitEnd WaitWhile(const std::function<bool()> &holds, DWORD limitMs, HANDLE watch)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (!holds())
+            return WaitEnd::Done;
+        DWORD spent = GetTickCount() - start;
+        if (limitMs != INFINITE && spent >= limitMs)
+            return WaitEnd::TimedOut;
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!PumpOneMessage())
+                return WaitEnd::CutShort;
+            continue;
+        }
+        DWORD slice = watch ? WatchedSliceMs : IdleSliceMs;
+        if (limitMs != INFINITE && limitMs - spent < slice)
+            slice = limitMs - spent;
+        DWORD woke = MsgWaitForMultipleObjectsEx(watch ? 1 : 0, watch ? &watch : nullptr, slice, QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        if (watch && woke == WAIT_OBJECT_0)
+            FindNextChangeNotification(watch);
+    }
+}
+
+WaitEnd BringToForeground(HWND window, DWORD limitMs)
+{
+    if (!IsWindow(window))
+        return WaitEnd::TimedOut;
+    HWND top = GetAncestor(window, GA_ROOT);
+    if (!top)
+        top = window;
+    DWORD theirs = GetWindowThreadProcessId(window, nullptr);
+    DWORD ours = GetCurrentThreadId();
+    // Focus is kept per input queue: to focus another program's window we share
+    // its queue for the moment it takes.
+    bool attached = theirs != ours && AttachThreadInput(ours, theirs, TRUE);
+    SetForegroundWindow(top);
+    SetFocus(window);
+    if (attached)
+        AttachThreadInput(ours, theirs, FALSE);
+    // The switch happens asynchronously; keys typed before it arrives go astray.
+    return WaitWhile([top] { return GetForegroundWindow() != top; }, limitMs);
+}
+
+UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder)
+{
+    UINT result = 0;
+    if (process)
+        *process = nullptr;
+    if (!process && !folder) {
+        result = WinExec(commandLine, (UINT)showMode);
+    } else {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = (WORD)showMode;
+        PROCESS_INFORMATION started = {};
+        std::string writable = commandLine;
+        if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &started)) {
+            CloseHandle(started.hThread);
+            if (process)
+                *process = started.hProcess;
+            else
+                CloseHandle(started.hProcess);
+            result = 33;
+        } else {
+            // WinExec's codes below 32 are the system's error numbers.
+            DWORD error = GetLastError();
+            result = error && error < 32 ? (UINT)error : ERROR_FILE_NOT_FOUND;
+        }
+    }
+    if (result < 32) {
+        char caption[200];
+        snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", result, strerror(errno));
+        MessageBoxA(nullptr, commandLine, caption, MB_OK);
+    }
+    return result;
+}
+
+std::string WorkFilePath(const char *name, const char *extension)
+{
+    const char *temp = getenv("TEMP");
+    return WorkFilePathFrom(temp ? temp : "", name, extension);
+}

@@ -1,0 +1,8 @@
+// Entry points of this subsystem that have not landed yet: each does nothing and
+// says so by its result. The code that lands one removes it from here.
+#include "passphrase/passphrase.h"
+
+void ClearCachedPassphrase() {}
+int AskPassphrase(HWND, int) { return 0; }
+int AskConvEncryptPassphrase(HWND) { return 0; }
+int AskConvDecryptPassphrase(HWND) { return 0; }
