@@ -120,6 +120,12 @@ INT_PTR OpenDialogView(View *view);
 int OpenModelessDialogView(View *view);
 // The box that a failed run shows; openers that run views their own way use it.
 void ShowViewFailure();
+// Help from the program's help file; nothing at all when the file is missing.
+void RequestHelp(HWND window, UINT command, ULONG_PTR data);
+
+// ---- The main window's own keys ----
+// `OnTop`: written, and the main window made topmost or not (size and place kept).
+void SetAlwaysOnTop(bool onTop);
 
 // ---- Entry points of core parts still to land (placeholders.cpp) ----
 // About box (purpose 0: menu command; 1: start-up display).

@@ -2,7 +2,6 @@
 // by its result. The code that lands one removes it from here.
 #include "core/core.h"
 
-int ShowAbout(HWND, int) { return 0; }
 void AttachToolbar(HWND) {}
 void AddWindowDressingSwitches(HWND) {}
 void HandleWindowDressingSwitch(HWND, WPARAM) {}

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 enum KeyListMode { ShowKeys = 0, SelectRecipients = 1, IdentifyOwnKey = 2, SelectDefaultRecipients = 3,
                    SelectKeyForWindow = 4 };
 
@@ -11,6 +13,9 @@ bool CertificationDataExists();
 
 // Not landed yet (placeholders.cpp).
 int ShowKeyList(HWND owner, int mode);
+// The recipient list the key list left (modes 1 to 3): each chosen key as "0x",
+// its key ID and a blank.
+std::string KeySelectionText();
 int ShowKeyManagement(HWND owner);
 int ShowKeyServerSettings(HWND owner);
 int ShowCertificationRequest(HWND owner);

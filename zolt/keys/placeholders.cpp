@@ -3,6 +3,7 @@
 #include "keys/keys.h"
 
 int ShowKeyList(HWND, int) { return 0; }
+std::string KeySelectionText() { return std::string(); }
 int ShowKeyManagement(HWND) { return 0; }
 int ShowKeyServerSettings(HWND) { return 0; }
 int ShowCertificationRequest(HWND) { return 0; }

@@ -3,6 +3,8 @@
 #include "passphrase/passphrase.h"
 
 void ClearCachedPassphrase() {}
+bool TakeCachedPassphrase(const char *) { return false; }
+bool HasCachedPassphrase() { return false; }
 int AskPassphrase(HWND, int) { return 0; }
 int AskConvEncryptPassphrase(HWND) { return 0; }
 int AskConvDecryptPassphrase(HWND) { return 0; }

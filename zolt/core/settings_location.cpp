@@ -1,4 +1,4 @@
-#include "setup/settings_location.h"
+#include "core/settings_location.h"
 
 #include "core/startup_rules.h"
 

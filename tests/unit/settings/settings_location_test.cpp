@@ -1,7 +1,7 @@
 // Where the settings file lives, for each situation a user may be in.
 #include <gtest/gtest.h>
 
-#include "setup/settings_location.h"
+#include "core/settings_location.h"
 
 TEST(SettingsLocation, ChoiceTable)
 {
