@@ -19,6 +19,8 @@
 #include "setup/setup.h"
 #include "views/views.h"
 
+void (*g_aboutTextHook)(const char *text) = nullptr;
+
 namespace {
 
 const UINT_PTR kStartupTimer = 2;
@@ -61,9 +63,16 @@ BOOL OnEraseBackground(HWND dialog, HDC dc)
 }
 
 // Draws one line centred on x with its top at y; the next line's y.
+void Draw(HDC dc, int x, int y, const char *text)
+{
+    if (g_aboutTextHook)
+        g_aboutTextHook(text);
+    TextOutA(dc, x, y, text, (int)std::strlen(text));
+}
+
 int DrawLine(HDC dc, int x, int y, const char *text)
 {
-    TextOutA(dc, x, y, text, (int)std::strlen(text));
+    Draw(dc, x, y, text);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
     return y + tm.tmHeight + tm.tmExternalLeading;
@@ -112,11 +121,13 @@ void OnPaint(HWND dialog)
 
     int line = tm.tmHeight + tm.tmExternalLeading;
     int bottom = client.bottom - line;
-    TextOutA(dc, x, bottom, g_version.LegalNoticeText, (int)std::strlen(g_version.LegalNoticeText));
+    Draw(dc, x, bottom, g_version.LegalNoticeText);
 
     // Which settings file is in use: it is no longer always in the Windows folder.
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     std::string settings = "Settings: " + g_settings.SettingsPath;
+    if (g_aboutTextHook)
+        g_aboutTextHook(settings.c_str());
     RECT row = {tm.tmAveCharWidth, bottom - line, client.right - tm.tmAveCharWidth, bottom};
     DrawTextA(dc, settings.c_str(), -1, &row, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
 
