@@ -156,6 +156,8 @@ INT_PTR CALLBACK FNSETUPWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 int ShowSetup(HWND owner)
 {
+    // At the first start nothing is read yet; DistFile and DistList go back as read.
+    OwnersReadAgain();
     Copy(g_fields.ExecPath, ReadOwn("ExecPath", "C:\\BIN\\PGP.EXE", 80));
     Copy(g_fields.Me, ReadOwn("Me", "", 80));
     g_fields.PWTimeout = ReadSettingInt(g_app.ModuleName, "PWTimeout", 0);
