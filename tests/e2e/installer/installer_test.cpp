@@ -87,7 +87,8 @@ TEST_F(Installer, SilentInstallStartsZoltAndUninstallRemovesIt)
         ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
         HWND main = WaitForWindow(zolt, "zolt", kRunTimeout);
         ASSERT_TRUE(main) << DescribeWindows(zolt.Id());
-        EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+        // Read once the file is quiet: the window writes its place as it shows.
+        EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("ZOLT", "Version") == "1.6.1.6"; }, 5000));
         zolt.Close();
     }
 
