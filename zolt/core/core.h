@@ -85,6 +85,10 @@ void WriteSettingInt(const char *section, const char *key, int value,
 std::vector<std::string> ReadSettingKeys(const char *section, size_t room,
                                          const std::string &file = std::string());
 
+// The main window's key `OnTop`, as the setup dialog sets it: written, and the
+// main window made topmost or not (its size and place kept).
+void SetAlwaysOnTop(bool onTop);
+
 // ---- Waits that keep the message loop alive ----
 // Dispatches one waiting message and returns at once, also when none waits. 0
 // when the wait under way should stop (WM_CANCELWAIT or WM_QUIT), else nonzero.
@@ -120,12 +124,9 @@ INT_PTR OpenDialogView(View *view);
 int OpenModelessDialogView(View *view);
 // The box that a failed run shows; openers that run views their own way use it.
 void ShowViewFailure();
-// Help from the program's help file; nothing at all when the file is missing.
+// Every request to the help engine goes through here (the dialogs' Help buttons
+// too). A missing zolt.hlp makes it do nothing at all.
 void RequestHelp(HWND window, UINT command, ULONG_PTR data);
-
-// ---- The main window's own keys ----
-// `OnTop`: written, and the main window made topmost or not (size and place kept).
-void SetAlwaysOnTop(bool onTop);
 
 // ---- Entry points of core parts still to land (placeholders.cpp) ----
 // About box (purpose 0: menu command; 1: start-up display).

@@ -23,9 +23,6 @@ void DispatchCommand(HWND window, int command);
 // Paints the status line (and the picture while looking for a target).
 void PaintStatus(HWND window);
 
-// Every request to the help engine goes through here. A missing zolt.hlp makes it
-// do nothing at all.
-void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 // Test hook: sees each help request before it is made.
 extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
 

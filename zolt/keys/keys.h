@@ -13,9 +13,8 @@ bool CertificationDataExists();
 
 // Not landed yet (placeholders.cpp).
 int ShowKeyList(HWND owner, int mode);
-// The recipient list the key list left (modes 1 to 3): each chosen key as "0x",
-// its key ID and a blank.
-std::string KeySelectionText();
+// "0x" key IDs, each followed by a blank, of the keys chosen at the last OK.
+const std::string &SelectionText();
 int ShowKeyManagement(HWND owner);
 int ShowKeyServerSettings(HWND owner);
 int ShowCertificationRequest(HWND owner);

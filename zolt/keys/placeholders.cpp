@@ -3,7 +3,11 @@
 #include "keys/keys.h"
 
 int ShowKeyList(HWND, int) { return 0; }
-std::string KeySelectionText() { return std::string(); }
+const std::string &SelectionText()
+{
+    static const std::string none;
+    return none;
+}
 int ShowKeyManagement(HWND) { return 0; }
 int ShowKeyServerSettings(HWND) { return 0; }
 int ShowCertificationRequest(HWND) { return 0; }

@@ -24,10 +24,11 @@ void ClearOperationCancelled();
 // Not landed yet (placeholders.cpp). Dialog 400 (form 0: passphrase only) and the
 // conventional dialogs.
 void ClearCachedPassphrase();
+// The cached passphrase (empty: none), read-only.
+const std::string &CachedPassphrase();
 // Takes a passphrase into the cache (the start-up's PGPPASS): false when the cache
 // cannot carry it whole, and the cache stays as it was.
 bool TakeCachedPassphrase(const char *passphrase);
-bool HasCachedPassphrase();
 int AskPassphrase(HWND owner, int form);
 int AskConvEncryptPassphrase(HWND owner);
 int AskConvDecryptPassphrase(HWND owner);

@@ -3,8 +3,12 @@
 #include "passphrase/passphrase.h"
 
 void ClearCachedPassphrase() {}
+const std::string &CachedPassphrase()
+{
+    static const std::string none;
+    return none;
+}
 bool TakeCachedPassphrase(const char *) { return false; }
-bool HasCachedPassphrase() { return false; }
 int AskPassphrase(HWND, int) { return 0; }
 int AskConvEncryptPassphrase(HWND) { return 0; }
 int AskConvDecryptPassphrase(HWND) { return 0; }

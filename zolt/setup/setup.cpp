@@ -109,7 +109,7 @@ void OnBrowse(HWND dialog)
 void OnLookup(HWND dialog)
 {
     if (ShowKeyList(dialog, IdentifyOwnKey))
-        SetDlgItemTextA(dialog, IDC_SETUP_ME, KeySelectionText().c_str());
+        SetDlgItemTextA(dialog, IDC_SETUP_ME, SelectionText().c_str());
 }
 
 void OnCommand(HWND dialog, int id, HWND, UINT notify)

@@ -140,6 +140,6 @@ TEST_F(AboutBox, StartupDisplayWithAskPassGraysClearPassphraseWhenNoneWasGiven)
             PostMessageA(ask, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     ShowAbout(window, 1);
-    EXPECT_FALSE(HasCachedPassphrase());
+    EXPECT_TRUE(CachedPassphrase().empty());
     EXPECT_NE(0u, GetMenuState(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND) & MF_GRAYED);
 }
