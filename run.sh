@@ -36,18 +36,25 @@ for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
+status=0
+xwininfo -root -tree 2>/dev/null | grep -q '"ZOLT"' || { echo "zolt.exe showed no window"; status=1; }
 sleep 1  # let the window finish painting before the picture is taken
 shot="$root/run/screen.png"
-import -window root "$shot" && echo "screenshot: $shot"
+import -window root "$shot" && echo "screenshot: $shot" || status=1
 if [ -n "${ZOLT_KEEP_RUNNING:-}" ]; then
     wait "$pid"
+    exit $?
 else
     # The same window looking for a target, entered as from the menu.
     if "$ZOLT_WINE" "$bin/zoltcmd.exe" 1002 </dev/null >/dev/null 2>&1; then
         sleep 1
         looking="$root/run/looking.png"
-        import -window root "$looking" && echo "screenshot: $looking"
+        import -window root "$looking" && echo "screenshot: $looking" || status=1
+    else
+        status=1
     fi
+    # Ending the server ends zolt.exe too: its exit status is ours to ignore.
     wineserver -k >/dev/null 2>&1
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
 fi
+exit "$status"

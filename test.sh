@@ -33,7 +33,8 @@ for config in native windows; do
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'serial' > "$dir/ctest-parallel.log" 2>&1
     ctest --test-dir "$dir" --output-on-failure -L 'serial' > "$dir/ctest-serial.log" 2>&1
     for log in "$dir/ctest-parallel.log" "$dir/ctest-serial.log"; do
-        grep -E '(Failed|Not Run|Timeout|\*\*\*)' "$log" | grep -E '^ *[0-9]+/[0-9]+ Test' || true
+        # A test's status follows its dotted name; a name may itself say "Failed".
+        grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -vE ' Passed +[0-9.]+ sec$' || true
         line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
         if [ -n "$line" ]; then
             total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")

@@ -6,6 +6,8 @@
 // "~", "}", "{" and 0x7F themselves included) as "{" and two hex digits.
 #include "envrun.h"
 
+#include "pgp/runner_rules.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -15,36 +17,9 @@
 #include <cstring>
 #include <string>
 
-static int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string EnvrunPassphrase(const char *escaped)
 {
-    std::string out;
-    size_t n = strlen(escaped);
-    for (size_t i = 0; i < n; ++i) {
-        char c = escaped[i];
-        if (c == '\x7f')
-            out += ' ';
-        else if (c == '~')
-            out += ',';
-        else if (c == '}')
-            out += ';';
-        else if (c == '{' && i + 2 < n && HexValue(escaped[i + 1]) >= 0 && HexValue(escaped[i + 2]) >= 0) {
-            out += (char)(HexValue(escaped[i + 1]) * 16 + HexValue(escaped[i + 2]));
-            i += 2;
-        } else
-            out += c;
-    }
-    return out;
+    return UnescapePassphrase(escaped);
 }
 
 std::string EnvrunCommand(const char *comspec, const char *command)
@@ -74,7 +49,8 @@ static bool SetPassphraseVariable(const std::string &value)
 }
 #endif
 
-int EnvrunMain(int argc, char **argv, int (*run)(const char *comspec, const char *commandLine))
+int EnvrunMain(int argc, char **argv,
+               int (*run)(const char *comspec, const char *commandLine, const char *folder))
 {
     if (argc < 2)
         return 8;
@@ -82,7 +58,16 @@ int EnvrunMain(int argc, char **argv, int (*run)(const char *comspec, const char
     if (!SetPassphraseVariable(passphrase))
         perror("envrun: cannot set PGPPASS");
     const char *comspec = getenv("COMSPEC");
-    int status = run(comspec ? comspec : "", EnvrunCommand(comspec, argv[1]).c_str());
+    // The interpreter expands %NAME% on its own command line, and a folder may
+    // legally be called so: such a batch is run by its bare name from its folder.
+    std::string target = argv[1], folder;
+    size_t slash = target.find_last_of("\\/");
+    if (target.find('%') != std::string::npos && slash != std::string::npos && slash + 1 < target.size()) {
+        folder = target.substr(0, slash + 1);
+        target.erase(0, slash + 1);
+    }
+    int status = run(comspec ? comspec : "", EnvrunCommand(comspec, target.c_str()).c_str(),
+                     folder.empty() ? nullptr : folder.c_str());
     return status == -1 ? 255 : status;
 }
 
@@ -91,14 +76,14 @@ int EnvrunMain(int argc, char **argv, int (*run)(const char *comspec, const char
 // The interpreter itself, started directly: the C library's system() would put a
 // second interpreter in front, which strips the quotes that keep a batch path
 // with "&" in it whole. The environment, PGPPASS included, is inherited all the same.
-static int RunInterpreter(const char *comspec, const char *commandLine)
+static int RunInterpreter(const char *comspec, const char *commandLine, const char *folder)
 {
     fflush(nullptr);
     std::string line = commandLine;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(comspec, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA(comspec, &line[0], nullptr, nullptr, TRUE, 0, nullptr, folder, &startup, &process))
         return -1;
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);

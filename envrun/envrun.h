@@ -2,12 +2,13 @@
 #pragma once
 #include <string>
 
-// The three reverse passes (0x7F to blank, "~" to ",", "}" to ";") and the
-// "{XX" escapes, undone in one left-to-right scan.
+// The passphrase as ZOLT escaped it, restored (the runner's own decoder).
 std::string EnvrunPassphrase(const char *escaped);
 // "%s /c %s" from COMSPEC and the command; a path that needs quotes gets them
 // and the outer pair that /c strips.
 std::string EnvrunCommand(const char *comspec, const char *command);
-// The whole program; `run` starts the interpreter with the command line and gives
-// its exit status, or -1 when it could not be started.
-int EnvrunMain(int argc, char **argv, int (*run)(const char *comspec, const char *commandLine));
+// The whole program; `run` starts the interpreter with the command line in the
+// folder (null: the current one) and gives its exit status, or -1 when it could
+// not be started.
+int EnvrunMain(int argc, char **argv,
+               int (*run)(const char *comspec, const char *commandLine, const char *folder));

@@ -51,6 +51,12 @@ zolt_prepare_prefix() {
         wineserver -w
         touch "$WINEPREFIX/.zolt-ready"
     fi
+    # Caption buttons are Marlett glyphs; Wine reads fonts-wine's copy only from the
+    # prefix's own font folder, and without it draws the letters "0 1 r".
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
+        mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+    fi
 }
 
 # A persistent server makes each Wine start cost milliseconds instead of seconds.

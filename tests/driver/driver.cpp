@@ -202,8 +202,18 @@ WorkFolder::WorkFolder()
 
 WorkFolder::~WorkFolder()
 {
-    if (!std::getenv("ZOLT_KEEP_WORK"))
-        RemoveTree(path_);
+    if (std::getenv("ZOLT_KEEP_WORK"))
+        return;
+    // Code under test may have made a folder of ours current (the windowed PGP
+    // route does), and a current folder cannot be removed.
+    char current[MAX_PATH] = "";
+    DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    if (length > 0 && length < sizeof current && _strnicmp(current, path_.c_str(), path_.size()) == 0 &&
+        (current[path_.size()] == '\\' || current[path_.size()] == '\0')) {
+        std::string parent = path_.substr(0, path_.find_last_of('\\') + 1);
+        SetCurrentDirectoryA(parent.c_str());
+    }
+    RemoveTree(path_);
 }
 
 Environment WorkFolder::Env() const

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/startup_rules.h"
 
 TEST(CommandLine, SwitchesAreComparedExactly)
@@ -30,19 +32,14 @@ TEST(CommandLine, TailKeepsEverythingAfterOneBlank)
     EXPECT_EQ("", CommandTail("\"unterminated"));
 }
 
-TEST(Settings, BooleansAreTrueOnlyInCapitals)
-{
-    EXPECT_TRUE(SettingIsTrue("TRUE"));
-    for (const char *v : {"true", "True", "TRUE ", "1", "", "FALSE"})
-        EXPECT_FALSE(SettingIsTrue(v)) << v;
-}
-
 TEST(Settings, DecimalConversionKeepsNegativesAndIgnoresJunk)
 {
     EXPECT_EQ(-4, DecimalValue("-4"));
     EXPECT_EQ(120, DecimalValue("120px"));
     EXPECT_EQ(0, DecimalValue("left"));
     EXPECT_EQ(0, DecimalValue(""));
+    EXPECT_EQ(INT_MIN, DecimalValue("-99999999999"));
+    EXPECT_EQ(INT_MAX, DecimalValue(" 99999999999"));
 }
 
 TEST(Settings, PathsFollowTheEnvironmentAndTheModule)

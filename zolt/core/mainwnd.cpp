@@ -1,7 +1,7 @@
 // The main window's procedure: one small handler per message.
 #include <windows.h>
+#include <shellapi.h>  // before windowsx.h, which has the WM_DROPFILES cracker only then
 #include <windowsx.h>
-#include <shellapi.h>
 
 #include <ctime>
 
@@ -13,7 +13,12 @@
 #include "views/views.h"
 #include "zones/zones.h"
 
-static void OnMove(HWND window)
+static BOOL OnCreate(HWND window, LPCREATESTRUCT)
+{
+    return RunCreationSteps(window);
+}
+
+static void OnMove(HWND window, int, int)
 {
     if (!IsIconic(window)) {
         RECT rect;
@@ -24,7 +29,7 @@ static void OnMove(HWND window)
         SendMessageA(toolbar, WM_TOOLBARREFRESH, 0, 0);
 }
 
-static void OnSize(HWND window, UINT state)
+static void OnSize(HWND window, UINT state, int, int)
 {
     if (state != SIZE_MINIMIZED && !IsIconic(window)) {
         RECT rect;
@@ -32,6 +37,11 @@ static void OnSize(HWND window, UINT state)
         WriteWindowSize(rect.right - rect.left, rect.bottom - rect.top);
     }
     FitDockedView(window);
+}
+
+static void OnPaint(HWND window)
+{
+    PaintStatus(window);
 }
 
 static void OnDestroy(HWND window)
@@ -42,18 +52,53 @@ static void OnDestroy(HWND window)
 }
 
 // Windows asks before it shuts down; a reply or a new message in the editor would be lost.
-static bool MayEndSession(HWND window)
+static BOOL OnQueryEndSession(HWND window)
 {
     if (g_main.OperationMode != ModeReadReply && g_main.OperationMode != ModeNewMessage)
-        return true;
+        return TRUE;
     return ShowStringMessage(window, IDS_SHUTDOWN, "OOPS!", MB_YESNO | MB_DEFBUTTON2) != IDNO;
 }
 
-static void OnRightButtonUp(HWND window, int x, int y)
+static void OnCommand(HWND window, int id, HWND control, UINT)
 {
-    int zone = ZoneAtPoint(g_main.zoneRects, x, y);
-    if (zone >= 0)
-        EditZone(window, zone);
+    if (!control)  // commands from a control window are not ours
+        DispatchCommand(window, id);
+}
+
+static void OnSysCommand(HWND window, UINT command, int x, int y)
+{
+    HandleWindowDressingSwitch(window, command);
+    FORWARD_WM_SYSCOMMAND(window, command, x, y, DefWindowProcA);
+}
+
+// While the main window holds the capture the mouse points at a target.
+static bool Pointing(HWND window)
+{
+    return GetCapture() == window;
+}
+
+static void OnMouseMove(HWND window, int x, int y, UINT)
+{
+    if (Pointing(window))
+        PointerMove(window, x, y);
+}
+
+static void OnLeftButtonUp(HWND window, int x, int y, UINT)
+{
+    if (Pointing(window))
+        PointerLeftRelease(window, x, y);
+}
+
+static void OnRightButtonUp(HWND window, int x, int y, UINT keys)
+{
+    if (Pointing(window)) {
+        PointerRightRelease(window, x, y);
+    } else {
+        int zone = ZoneAtPoint(g_main.zoneRects, x, y);
+        if (zone >= 0)
+            EditZone(window, zone);
+    }
+    FORWARD_WM_RBUTTONUP(window, x, y, keys, DefWindowProcA);
 }
 
 static void OnDropFiles(HWND window, HDROP drop)
@@ -67,62 +112,36 @@ static void OnDropFiles(HWND window, HDROP drop)
     NoteUserActivity();
 }
 
+static void OnChangeClipboardChain(HWND, HWND removed, HWND next)
+{
+    OnClipboardChainChange(removed, next);
+}
+
+static void OnDrawClipboard(HWND)
+{
+    OnClipboardChange(0, 0);
+}
+
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    bool captured = GetCapture() == window;
     switch (message) {
-    case WM_CREATE:
-        return RunCreationSteps(window) ? 0 : -1;
+        HANDLE_MSG(window, WM_CREATE, OnCreate);
+        HANDLE_MSG(window, WM_DESTROY, OnDestroy);
+        HANDLE_MSG(window, WM_MOVE, OnMove);
+        HANDLE_MSG(window, WM_SIZE, OnSize);
+        HANDLE_MSG(window, WM_PAINT, OnPaint);
+        HANDLE_MSG(window, WM_QUERYENDSESSION, OnQueryEndSession);
+        HANDLE_MSG(window, WM_COMMAND, OnCommand);
+        HANDLE_MSG(window, WM_SYSCOMMAND, OnSysCommand);
+        HANDLE_MSG(window, WM_MOUSEMOVE, OnMouseMove);
+        HANDLE_MSG(window, WM_LBUTTONUP, OnLeftButtonUp);
+        HANDLE_MSG(window, WM_RBUTTONUP, OnRightButtonUp);
+        HANDLE_MSG(window, WM_DROPFILES, OnDropFiles);
+        HANDLE_MSG(window, WM_CHANGECBCHAIN, OnChangeClipboardChain);
+        HANDLE_MSG(window, WM_DRAWCLIPBOARD, OnDrawClipboard);
     case WM_REINITIALIZE:
         return RunCreationSteps(window);
-    case WM_DESTROY:
-        OnDestroy(window);
-        break;
-    case WM_MOVE:
-        OnMove(window);
-        break;
-    case WM_SIZE:
-        OnSize(window, (UINT)wParam);
-        return 0;
-    case WM_PAINT:
-        PaintStatus(window);
-        return 0;
-    case WM_QUERYENDSESSION:
-        if (!MayEndSession(window))
-            return 0;
-        break;
-    case WM_COMMAND:
-        if (lParam == 0)  // commands from a control window are not ours
-            DispatchCommand(window, LOWORD(wParam));
-        return 0;
-    case WM_SYSCOMMAND:
-        HandleWindowDressingSwitch(window, wParam);
-        break;
-    case WM_MOUSEMOVE:
-        if (captured)
-            PointerMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        break;
-    case WM_LBUTTONUP:
-        if (captured)
-            PointerLeftRelease(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        break;
-    case WM_RBUTTONUP:
-        if (captured)
-            PointerRightRelease(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        else
-            OnRightButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        break;
-    case WM_DROPFILES:
-        OnDropFiles(window, (HDROP)wParam);
-        return 0;
-    case WM_CHANGECBCHAIN:
-        OnClipboardChainChange((HWND)wParam, (HWND)lParam);
-        break;
-    case WM_DRAWCLIPBOARD:
-        OnClipboardChange(wParam, lParam);
-        break;
     default:
-        break;
+        return DefWindowProcA(window, message, wParam, lParam);
     }
-    return DefWindowProcA(window, message, wParam, lParam);
 }

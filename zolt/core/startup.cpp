@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "pgp/pgp.h"
 #include "resources/resource.h"
 #include "setup/setup.h"
+#include "views/views.h"
 #include "windows/output_windows.h"
 #include "zones/zones.h"
 
@@ -81,8 +83,11 @@ int RunMessageLoop()
 {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        // Keys meant for the toolbar or a modeless dialog become main-window commands too.
-        if (!TranslateAcceleratorA(g_app.mainWindow, g_app.accelerators, &msg)) {
+        // Keys meant for the toolbar or a modeless dialog become main-window commands
+        // too; what the accelerators leave goes to the modeless views' own keys.
+        if (TranslateAcceleratorA(g_app.mainWindow, g_app.accelerators, &msg))
+            continue;
+        if (!OfferToModelessViews(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -130,7 +135,24 @@ static void PlaceMainWindow(HWND window)
         GetSystemMetrics(SM_CYFRAME), MenuBarTextWidths(window));
     int width = g_coreSettings.Width.empty() ? size.width : DecimalValue(g_coreSettings.Width);
     int height = g_coreSettings.Height.empty() ? size.height : DecimalValue(g_coreSettings.Height);
-    MoveWindow(window, DecimalValue(g_coreSettings.Left), DecimalValue(g_coreSettings.Top), width, height, TRUE);
+    int left = DecimalValue(g_coreSettings.Left), top = DecimalValue(g_coreSettings.Top);
+    // A saved place on no monitor (a screen since unplugged, a mistyped value)
+    // would leave the window where nobody can reach it: then the primary monitor.
+    const int reach = 1 << 20;
+    RECT saved = {std::max(-reach, std::min(left, reach)), std::max(-reach, std::min(top, reach)), 0, 0};
+    saved.right = saved.left + std::max(1, std::min(width, reach));
+    saved.bottom = saved.top + std::max(1, std::min(height, reach));
+    if (!MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) {
+        MONITORINFO primary = {};
+        primary.cbSize = sizeof primary;
+        GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+        const RECT &work = primary.rcWork;
+        left = work.left;
+        top = work.top;
+        width = std::max(1, std::min(width, (int)(work.right - work.left)));
+        height = std::max(1, std::min(height, (int)(work.bottom - work.top)));
+    }
+    MoveWindow(window, left, top, width, height, TRUE);
 }
 
 // The program's own section: each subsystem reads its keys.

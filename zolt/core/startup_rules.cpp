@@ -1,5 +1,7 @@
 #include "core/startup_rules.h"
 
+#include <climits>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +25,13 @@ bool SettingIsTrue(const std::string &value)
 
 int DecimalValue(const std::string &text)
 {
-    return std::atoi(text.c_str());
+    // atoi's own overflow is undefined; a value beyond int stops at its limit.
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return (int)value;
 }
 
 std::string CutToRoom(const std::string &text, size_t room)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "resources/resource.h"
+#include "views/views.h"
 
 // How long an idle wait sleeps before it looks at its condition again: short enough
 // that the end of a run is seen at once, long enough that waiting costs no CPU.
@@ -19,17 +20,21 @@ static const DWORD WatchedSliceMs = 15;
 int PumpOneMessage()
 {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, IdleSliceMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Nothing waiting: back at once. Sleeping belongs to the waiting loops, which
+    // know what they wait for (WaitWhile); a loop that pumps once per step of its
+    // own work, as the disk search does, must not pay for it.
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         return 1;
-    }
     if (msg.message == WM_CANCELWAIT)
         return 0;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
     if (msg.message == WM_QUIT) {
         PostQuitMessage(0);
         return 0;
+    }
+    // No accelerators here: a wait must not start a second operation.
+    if (!OfferToModelessViews(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
     }
     return 1;
 }

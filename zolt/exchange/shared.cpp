@@ -84,9 +84,16 @@ HWND FindWindowByTitle(const char *text)
     return nullptr;
 }
 
+// GetMenu finds nothing while the menu bar is hidden; the main window remembers
+// its bar for that time.
+static HMENU MenuBarOf(HWND window)
+{
+    return window == g_app.mainWindow && g_app.menuBar ? g_app.menuBar : GetMenu(window);
+}
+
 void LockMenus(HWND window)
 {
-    HMENU menu = GetMenu(window);
+    HMENU menu = MenuBarOf(window);
     int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         char text[80] = "";
@@ -99,7 +106,7 @@ void LockMenus(HWND window)
 
 void UnlockMenus(HWND window)
 {
-    HMENU menu = GetMenu(window);
+    HMENU menu = MenuBarOf(window);
     int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i)
         EnableMenuItem(menu, i, MF_BYPOSITION | MF_ENABLED);

@@ -42,6 +42,8 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
 
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);
+// Test hook: bridge.exe's path; empty means beside the program.
+extern std::string g_bridgeProgram;
 // Test hook: asks whether a command line over 125 characters may run (IDYES/IDNO).
 extern int (*g_askLongCommandLine)(HWND owner);
 

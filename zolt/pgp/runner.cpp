@@ -49,8 +49,12 @@ static bool WriteWholeFile(const std::string &path, const std::string &text)
     return fclose(file) == 0 && ok;
 }
 
+std::string g_bridgeProgram;
+
 static std::string BridgePath()
 {
+    if (!g_bridgeProgram.empty())
+        return g_bridgeProgram;
     char module[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, module, sizeof module);
     DosPathParts parts = SplitDosPath(module);
@@ -65,6 +69,13 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     RunnerState &r = g_runner;
     std::string temp = EnvironmentValue("TEMP");
     std::string execPath = PgpProgramPath();
+    // Without bridge.exe the interpreter's complaint goes to its error stream, not
+    // to pgpout, and the run would look like one that printed nothing.
+    std::string bridge = BridgePath();
+    if (!FileExists(bridge)) {
+        ShowStringMessage(owner, IDS_NOBRIDGE, bridge.c_str(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
     r.escapedPassphrase = EscapePassphrase(passphrase);
     r.flagFilePath = FlagFilePathFrom(temp);
     r.batchFilePath = WorkFilePathFrom(temp, "p", ".bat");
@@ -85,7 +96,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     in.runType = runType;
     in.tempValue = temp;
     in.pathValue = EnvironmentValue("PATH");
-    in.bridgePath = BridgePath();
+    in.bridgePath = bridge;
     in.execPath = execPath;
     in.argumentFilePath = r.argumentFilePath;
     in.outputFilePath = r.outputFilePath;
@@ -101,14 +112,20 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         return false;
     }
 
-    std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), r.batchFilePath, r.escapedPassphrase,
+    // The interpreter starts in the batch's folder and finds the batch by its bare
+    // name: it expands %NAME% on its own command line, and a TEMP folder may
+    // legally be called so.
+    DosPathParts batchParts = SplitDosPath(r.batchFilePath);
+    std::string batchFolder = batchParts.drive + batchParts.directory;
+    std::string batchName = batchParts.name + batchParts.extension;
+    std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName, r.escapedPassphrase,
                                                  execPath, r.argumentFilePath);
     if (NeedsLongLineQuestion(commandLine) && g_askLongCommandLine(owner) != IDYES)
         return false;
 
     int showMode = SW_SHOWMINIMIZED;
     if (g_app.DebugMode) {
-        std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), r.batchFilePath,
+        std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
                                                 std::string(r.escapedPassphrase.size(), '*'), execPath,
                                                 r.argumentFilePath);
         char caption[64];
@@ -123,7 +140,9 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
                                                 FILE_NOTIFY_CHANGE_FILE_NAME);
     if (watch == INVALID_HANDLE_VALUE)
         watch = nullptr;
-    if (StartProgram(commandLine.c_str(), showMode) < 32) {
+    HANDLE interpreter = nullptr;
+    if (StartProgram(commandLine.c_str(), showMode, &interpreter, batchFolder.empty() ? nullptr : batchFolder.c_str()) <
+        32) {
         if (watch)
             FindCloseChangeNotification(watch);
         // The batch never runs, so nobody else would remove these.
@@ -133,13 +152,27 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     }
     if (g_flagWaitHook)
         g_flagWaitHook(true);
+    // The batch removes the flag file as its last step; an interpreter that ended
+    // without doing so never ran it, and waiting on would be for ever.
     const std::string &flag = r.flagFilePath;
-    WaitEnd end = WaitWhile([&flag] { return FileExists(flag); }, INFINITE, watch);
+    auto batchRuns = [&flag, interpreter] {
+        return FileExists(flag) && WaitForSingleObject(interpreter, 0) == WAIT_TIMEOUT;
+    };
+    WaitEnd end = WaitWhile(batchRuns, INFINITE, watch);
+    CloseHandle(interpreter);
     if (watch)
         FindCloseChangeNotification(watch);
     if (g_flagWaitHook)
         g_flagWaitHook(false);
-    return end == WaitEnd::Done;
+    if (end != WaitEnd::Done)
+        return false;
+    if (FileExists(flag)) {
+        remove(flag.c_str());
+        WipeFile(r.argumentFilePath.c_str());
+        ShowStringMessage(owner, IDS_BATCHNOTRUN, r.batchFilePath.c_str(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return true;
 }
 
 static HWND FindWindowedChild(HWND frame)
@@ -181,16 +214,17 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
         MessageBoxA(owner, masked.c_str(), "ZOLT DEBUG", MB_OK);
     }
 
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process = {};
-    std::string writable = commandLine;
-    if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        r.windowedProcess = process.hProcess;
-        WaitForInputIdle(process.hProcess, 10000);
+    // A program that cannot be started is a failed run, told as every failed start.
+    if (StartProgram(commandLine.c_str(), SW_HIDE, &r.windowedProcess) < 32)
+        return false;
+    // Up to 10 s for the program to be ready for input, in slices that keep the
+    // main window (and a right-click cancel) alive.
+    HANDLE started = r.windowedProcess;
+    auto starting = [started] { return WaitForInputIdle(started, 0) == WAIT_TIMEOUT; };
+    if (WaitWhile(starting, 10000) == WaitEnd::CutShort) {
+        CloseHandle(r.windowedProcess);
+        r.windowedProcess = nullptr;
+        return false;
     }
 
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

@@ -134,6 +134,8 @@
 #define IDS_PASSCLEARED      25
 #define IDS_KEYHERE          26
 #define IDS_KEYNOTFOUND      27
+#define IDS_NOBRIDGE         28
+#define IDS_BATCHNOTRUN      29
 #define IDS_LOOKING          101
 #define IDS_IDLE             102
 #define IDS_REPLYING         103

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,7 +13,7 @@ struct Binding {
     BindingKind kind;
     int control;          // the edit or check box; the first radio button
     int last;             // the last radio button
-    char *text;           // edit: room + 1 bytes
+    std::string *text;    // edit
     int room;
     int *value;           // check box or radio index
     std::string allowed;  // edit: empty means anything
@@ -26,6 +27,10 @@ const char kPopupClass[] = "ZoltPopup";
 // WM_INITDIALOG (WM_SETFONT) find it here.
 View *g_viewInCreation = nullptr;
 
+// The open modeless views (docked ones too): the message loops offer them each
+// message, so that Tab, Enter, Esc and the mnemonics work in them.
+std::vector<HWND> g_modelessViews;
+
 }  // namespace
 
 struct View {
@@ -35,6 +40,7 @@ struct View {
     HINSTANCE instance;
     LPARAM purpose;
     bool modeless = false;
+    bool lastButtonWasOk = false;
     std::vector<Binding> bindings;
 };
 
@@ -79,7 +85,7 @@ static void LoadValues(HWND dialog, View *view)
         case BindingKind::Edit: {
             HWND edit = GetDlgItem(dialog, b.control);
             SendMessageA(edit, EM_LIMITTEXT, (WPARAM)b.room, 0);
-            SetWindowTextA(edit, b.text);
+            SetWindowTextA(edit, b.text->c_str());
             if (!b.allowed.empty())
                 SetWindowSubclass(edit, FilterEditProc, 1, (DWORD_PTR)&b.allowed);
             break;
@@ -99,8 +105,13 @@ static void SaveValues(HWND dialog, View *view)
     for (Binding &b : view->bindings) {
         switch (b.kind) {
         case BindingKind::Edit:
-            GetDlgItemTextA(dialog, b.control, b.text, b.room + 1);
+        {
+            HWND edit = GetDlgItem(dialog, b.control);
+            std::string text((size_t)GetWindowTextLengthA(edit) + 1, '\0');
+            text.resize((size_t)GetWindowTextA(edit, &text[0], (int)text.size()));
+            *b.text = text;
             break;
+        }
         case BindingKind::Check:
             *b.value = IsDlgButtonChecked(dialog, b.control) == BST_CHECKED;
             break;
@@ -124,13 +135,22 @@ static INT_PTR CALLBACK ViewProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     View *view = ViewOf(dialog);
     if (!view)
         return FALSE;
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED)
+    // The procedure may refuse OK (a mismatch, a missing file) and stay open, so
+    // the values move out only as the view closes, and only when the last button
+    // pressed was OK. Its controls are still there while the dialog hears of its
+    // own destruction.
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+        view->lastButtonWasOk = LOWORD(wParam) == IDOK;
+    if (message == WM_DESTROY && view->lastButtonWasOk)
         SaveValues(dialog, view);
     INT_PTR result = view->procedure(dialog, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         RemovePropA(dialog, kViewProperty);
-        if (view->modeless)
+        if (view->modeless) {
+            g_modelessViews.erase(std::remove(g_modelessViews.begin(), g_modelessViews.end(), dialog),
+                                  g_modelessViews.end());
             delete view;
+        }
     }
     return result;
 }
@@ -144,9 +164,9 @@ View *CreateView(HWND owner, int dialog, DLGPROC procedure, HINSTANCE instance, 
 
 void DestroyView(View *view) { delete view; }
 
-void BindEdit(View *view, int control, char *buffer, int room, const char *allowed)
+void BindEdit(View *view, int control, std::string *text, int room, const char *allowed)
 {
-    view->bindings.push_back({BindingKind::Edit, control, control, buffer, room, nullptr, allowed ? allowed : ""});
+    view->bindings.push_back({BindingKind::Edit, control, control, text, room, nullptr, allowed ? allowed : ""});
 }
 
 void BindCheck(View *view, int control, int *value)
@@ -180,6 +200,8 @@ static HWND CreateModeless(View *view, HWND owner)
     g_viewInCreation = outer;
     if (!dialog)
         delete view;  // WM_NCDESTROY never came
+    else
+        g_modelessViews.push_back(dialog);
     return dialog;
 }
 
@@ -189,6 +211,16 @@ HWND RunViewModeless(View *view)
     if (dialog)
         ShowWindow(dialog, SW_SHOW);
     return dialog;
+}
+
+bool OfferToModelessViews(MSG *msg)
+{
+    // A copy: the message may close a view and so change the list.
+    std::vector<HWND> views = g_modelessViews;
+    for (HWND view : views)
+        if (IsWindow(view) && IsDialogMessageA(view, msg))
+            return true;
+    return false;
 }
 
 void LoadViewValues(HWND dialog)

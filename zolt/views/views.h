@@ -18,9 +18,12 @@ View *CreateView(HWND owner, int dialog, DLGPROC procedure, HINSTANCE instance, 
 void DestroyView(View *view);
 
 // Bindings: the values move into the controls before the procedure sees
-// WM_INITDIALOG, and out of them when OK is pressed, before the procedure sees it.
+// WM_INITDIALOG, and out of them only when the OK button closes the view. While
+// the procedure handles OK the variables still hold what they held, so it checks
+// the controls themselves and may refuse OK by staying open; a refused OK followed
+// by Cancel changes nothing. An edit field takes at most `room` characters;
 // `allowed` (may be null) lists the characters the user may type.
-void BindEdit(View *view, int control, char *buffer, int room, const char *allowed = nullptr);
+void BindEdit(View *view, int control, std::string *text, int room, const char *allowed = nullptr);
 void BindCheck(View *view, int control, int *value);
 // Radio buttons first..last; the value is the index of the checked one (0 based).
 void BindRadio(View *view, int first, int last, int *value);
@@ -30,6 +33,11 @@ void BindRadio(View *view, int first, int last, int *value);
 INT_PTR RunViewModal(View *view);
 // Shows the view modeless: its window, or nullptr. The view goes with its window.
 HWND RunViewModeless(View *view);
+
+// Offers a message to the open modeless and docked views for their keyboard
+// handling (Tab, Enter, Esc, mnemonics): true when one of them took it. Every
+// message loop calls it before translating and dispatching.
+bool OfferToModelessViews(MSG *msg);
 
 // Moves the bound values by hand (the view's own dialog window).
 void LoadViewValues(HWND dialog);

@@ -1,5 +1,7 @@
 #include "windows/output_windows.h"
 
+#include <windowsx.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +18,9 @@ const char *const DefaultKeyServerAddress = "pgp-public-keys@keys.example.net";
 
 namespace {
 
-HFONT g_reportFont = nullptr;
+// Each window keeps its own font: a report opened from within another (Scan runs
+// PGP, whose report opens on top) must neither take nor free the outer one's.
+const char kFontProperty[] = "zolt.reportfont";
 
 void ReadKeyServerValues()
 {
@@ -31,12 +35,13 @@ void SetCourierFont(HWND field)
     HDC dc = GetDC(field);
     int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
     ReleaseDC(field, dc);
-    g_reportFont = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
-    SendMessageA(field, WM_SETFONT, (WPARAM)g_reportFont, FALSE);
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
+    SetPropA(GetParent(field), kFontProperty, font);
+    SendMessageA(field, WM_SETFONT, (WPARAM)font, FALSE);
 }
 
-BOOL OnInitDialog(HWND window)
+BOOL OnInitDialog(HWND window, HWND, LPARAM)
 {
     CentreOnScreen(window);
     g_report.ExpectedKeyId.clear();
@@ -61,7 +66,7 @@ BOOL OnInitDialog(HWND window)
     return FALSE;
 }
 
-void OnCommand(HWND window, int id)
+void OnCommand(HWND window, int id, HWND, UINT)
 {
     switch (id) {
     case IDOK:
@@ -77,22 +82,22 @@ void OnCommand(HWND window, int id)
     }
 }
 
+void OnDestroy(HWND window)
+{
+    if (HFONT font = (HFONT)RemovePropA(window, kFontProperty)) {
+        SendDlgItemMessageA(window, IDC_REPORT_TEXT, WM_SETFONT, 0, FALSE);
+        DeleteObject(font);
+    }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog(window);
-    case WM_COMMAND:
-        OnCommand(window, LOWORD(wParam));
-        return TRUE;
-    case WM_DESTROY:
-        if (g_reportFont) {
-            DeleteObject(g_reportFont);
-            g_reportFont = nullptr;
-        }
-        return FALSE;
+        HANDLE_MSG(window, WM_INITDIALOG, OnInitDialog);
+        HANDLE_MSG(window, WM_COMMAND, OnCommand);
+        HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     }
     return FALSE;
 }

@@ -3,6 +3,8 @@
 // own command line, shows what the engine prints in its "MAVEQWChild" window and,
 // once the engine has ended, adds the closing line that asks for ENTER.
 // Keys: Alt+E S selects all, Alt+E C copies, Alt+S R does nothing harmful.
+// ZOLT_MAVE_HOLD names a file: a program slow to start waits (up to 5 s) for it
+// before it makes its windows, and then writes that name with ".ready" added.
 #include <windows.h>
 
 #include <string>
@@ -114,6 +116,13 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int show)
 {
     g.commandTail = commandTail;
+    const char *hold = getenv("ZOLT_MAVE_HOLD");
+    if (hold && *hold) {
+        for (int i = 0; i < 500 && GetFileAttributesA(hold) == INVALID_FILE_ATTRIBUTES; ++i)
+            Sleep(10);
+        CloseHandle(CreateFileA((std::string(hold) + ".ready").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
 
     WNDCLASSA edit = {};
     GetClassInfoA(nullptr, "EDIT", &edit);

@@ -174,7 +174,15 @@ TEST_F(MainWindowEndToEnd, EditorAndHelpKeysShowNothing)
         EXPECT_TRUE(PressKey(key, {VK_CONTROL}));
     EXPECT_TRUE(PressKey(VK_F1));
     EXPECT_TRUE(PressKey(VK_F1, {VK_SHIFT}));
-    EXPECT_TRUE(OtherWindows().empty());
+    // The keys arrive in order but after SendInput returns: once the system menu
+    // that Alt+Space opens is up, every key before it has had its effect.
+    EXPECT_TRUE(PressKey(VK_SPACE, {VK_MENU}));
+    HWND menu = WaitForWindow(zolt, "#32768", kTimeout);
+    ASSERT_NE(menu, nullptr) << DescribeWindows(zolt.Id());
+    std::vector<HWND> others = OtherWindows();
+    EXPECT_TRUE(others.size() == 1 && others[0] == menu) << DescribeWindows(zolt.Id());
+    EXPECT_TRUE(PressKey(VK_ESCAPE));
+    EXPECT_TRUE(WaitForWindowGone(menu, kTimeout));
     EXPECT_TRUE(PressKey(VK_F4, {VK_MENU}));
     EXPECT_TRUE(zolt.WaitForExit(kTimeout));
     EXPECT_EQ(FindWindowA("MS_WINHELP", nullptr), nullptr);

@@ -6,29 +6,8 @@
 
 #include "core/mainwnd_rules.h"
 
-TEST(ModeRules, PlainModeCommandsAndTheirLooks)
-{
-    struct {
-        int command, mode;
-        const char *pointer;
-        int help;
-    } cases[] = {
-        {1001, ModeDecrypt, "eyesd", 10},         {1002, ModeEncrypt, "eyese", 9},
-        {1003, ModeSign, "signing", 11},          {1004, ModeReadReply, "eyesrr", 7},
-        {1005, ModeNewMessage, "eyesnew", 13},    {1006, ModeBrowse, "eyesb", 19},
-        {1007, ModeGetKey, "key", 14},            {1008, ModeTestSignature, "eyestc", 4},
-        {1011, ModeEyesOnlyEncrypt, "eyese", -1}, {1012, ModeEyesOnlyDecrypt, "eyesd", -1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.command);
-        ASSERT_EQ(ModeOfCommand(c.command), c.mode);
-        const ModeLook *look = LookOfMode(c.mode);
-        ASSERT_NE(look, nullptr);
-        EXPECT_STREQ(look->pointer, c.pointer);
-        EXPECT_EQ(look->helpContext, c.help);
-    }
-}
-
+// The plain mode commands' pointers and help contexts are tested through the real
+// window (EveryModeCommandArmsItsPointerStatusCaptureAndHelp).
 TEST(ModeRules, ConventionalModesLookLikeTheirKinAndKeepTheHelpContext)
 {
     ASSERT_NE(LookOfMode(ModeConvEncrypt), nullptr);

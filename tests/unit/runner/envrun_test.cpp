@@ -25,14 +25,16 @@ void SetVariable(const char *name, const char *value)
 struct Seen {
     int calls = 0;
     std::string commandLine;
+    std::string folder;
     std::string pgppass;
     int status = 0;
 } g_seen;
 
-int FakeSystem(const char *, const char *commandLine)
+int FakeSystem(const char *, const char *commandLine, const char *folder)
 {
     ++g_seen.calls;
     g_seen.commandLine = commandLine;
+    g_seen.folder = folder ? folder : "<current>";
 #ifdef _WIN32
     // envrun sets the system's environment, which the interpreter inherits.
     char pass[512];
@@ -86,4 +88,20 @@ TEST(Envrun, BatchPathWithOperatorsIsQuoted)
 {
     EXPECT_EQ("cmd.exe /c \"\"C:\\Tom & Jerry\\z.bat\"\"", EnvrunCommand("cmd.exe", "C:\\Tom & Jerry\\z.bat"));
     EXPECT_EQ("cmd.exe /c C:\\T\\z.bat", EnvrunCommand("cmd.exe", "C:\\T\\z.bat"));
+}
+
+TEST(Envrun, BatchInAFolderNamedLikeAVariableRunsFromThatFolder)
+{
+    SetVariable("COMSPEC", "cmd.exe");
+    const struct {
+        const char *batch, *commandLine, *folder;
+    } cases[] = {
+        {"C:\\a%PATH%b\\zone.bat", "cmd.exe /c zone.bat", "C:\\a%PATH%b\\"},
+        {"C:\\T\\zone.bat", "cmd.exe /c C:\\T\\zone.bat", "<current>"},
+    };
+    for (const auto &c : cases) {
+        RunEnvrun({"envrun", c.batch, ""});
+        EXPECT_EQ(c.commandLine, g_seen.commandLine) << c.batch;
+        EXPECT_EQ(c.folder, g_seen.folder) << c.batch;
+    }
 }

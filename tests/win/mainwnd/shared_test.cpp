@@ -110,17 +110,24 @@ TEST_F(SharedRoutinesTest, FindWindowByTitleMatchesAnyPartOfATitle)
 
 TEST_F(SharedRoutinesTest, LockMenusLeavesHelpEnabledAndUnlockEnablesAll)
 {
+    // The window-dressing switch hides the bar; an operation still locks it, so
+    // that it is locked when the bar comes back.
     HMENU menu = GetMenu(window);
-    LockMenus(window);
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        char text[80] = "";
-        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
-        bool enabled = !(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
-        EXPECT_EQ(enabled, std::string(text) == "&Help") << text;
+    ASSERT_EQ(menu, g_app.menuBar);
+    for (bool hidden : {false, true}) {
+        SetMenu(window, hidden ? nullptr : menu);
+        LockMenus(window);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[80] = "";
+            GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+            bool enabled = !(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+            EXPECT_EQ(enabled, std::string(text) == "&Help") << text << (hidden ? " (bar hidden)" : "");
+        }
+        UnlockMenus(window);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            EXPECT_FALSE(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) << hidden;
     }
-    UnlockMenus(window);
-    for (int i = 0; i < GetMenuItemCount(menu); ++i)
-        EXPECT_FALSE(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    SetMenu(window, menu);
 }
 
 TEST_F(SharedRoutinesTest, CentreOnScreenKeepsTheSize)

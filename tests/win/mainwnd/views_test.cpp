@@ -17,6 +17,7 @@ namespace {
 // can act as the user inside a modal run.
 std::function<void(HWND)> g_onOpen;
 LPARAM g_purposeSeen = 0;
+bool g_refuseOk = false;
 const UINT kOpened = WM_APP + 1;
 
 INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -31,6 +32,8 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             g_onOpen(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK && g_refuseOk)
+            return TRUE;
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, LOWORD(wParam) == IDOK ? 7 : 0);
             return TRUE;
@@ -48,7 +51,7 @@ using ViewsTest = MainWindowTest;
 
 TEST_F(ViewsTest, BoundValuesGoInAtOpeningAndComeBackOnOk)
 {
-    char name[11] = "Alice";
+    std::string name = "Alice";
     int check = 1, radio = 2;
     std::string seenText;
     int seenCheck = -1, seenRadio = -1;
@@ -67,7 +70,7 @@ TEST_F(ViewsTest, BoundValuesGoInAtOpeningAndComeBackOnOk)
     };
     View *view = CreateView(window, IDD_TEST_FIELDS, TestDialogProc, g_app.instance, 42);
     ASSERT_NE(view, nullptr);
-    BindEdit(view, IDC_TEST_EDIT, name, 10);
+    BindEdit(view, IDC_TEST_EDIT, &name, 10);
     BindCheck(view, IDC_TEST_CHECK, &check);
     BindRadio(view, IDC_TEST_RADIO1, IDC_TEST_RADIO3, &radio);
     EXPECT_EQ(OpenDialogView(view), 7);
@@ -76,27 +79,39 @@ TEST_F(ViewsTest, BoundValuesGoInAtOpeningAndComeBackOnOk)
     EXPECT_EQ(seenCheck, BST_CHECKED);
     EXPECT_EQ(seenRadio, BST_CHECKED);
     EXPECT_EQ(limit, 10);
-    EXPECT_STREQ(name, "Bob");
+    EXPECT_EQ(name, "Bob");
     EXPECT_EQ(check, 0);
     EXPECT_EQ(radio, 0);
 }
 
 TEST_F(ViewsTest, CancelLeavesTheBoundValuesAlone)
 {
-    char name[11] = "Alice";
-    g_onOpen = [](HWND d) {
-        SetDlgItemTextA(d, IDC_TEST_EDIT, "Mallory");
-        Click(d, IDCANCEL);
-    };
-    View *view = CreateView(window, IDD_TEST_FIELDS, TestDialogProc, g_app.instance);
-    BindEdit(view, IDC_TEST_EDIT, name, 10);
-    EXPECT_EQ(OpenDialogView(view), 0);
-    EXPECT_STREQ(name, "Alice");
+    // Also after an OK that the dialog refused, as a passphrase mismatch is.
+    for (bool refusedOkFirst : {false, true}) {
+        std::string name = "Alice";
+        int check = 1;
+        g_onOpen = [refusedOkFirst](HWND d) {
+            SetDlgItemTextA(d, IDC_TEST_EDIT, "Mallory");
+            CheckDlgButton(d, IDC_TEST_CHECK, BST_UNCHECKED);
+            if (refusedOkFirst) {
+                g_refuseOk = true;
+                Click(d, IDOK);
+                g_refuseOk = false;
+            }
+            Click(d, IDCANCEL);
+        };
+        View *view = CreateView(window, IDD_TEST_FIELDS, TestDialogProc, g_app.instance);
+        BindEdit(view, IDC_TEST_EDIT, &name, 10);
+        BindCheck(view, IDC_TEST_CHECK, &check);
+        EXPECT_EQ(OpenDialogView(view), 0);
+        EXPECT_EQ(name, "Alice") << refusedOkFirst;
+        EXPECT_EQ(check, 1) << refusedOkFirst;
+    }
 }
 
 TEST_F(ViewsTest, AnEditFieldTakesOnlyItsAllowedCharacters)
 {
-    char number[9] = "";
+    std::string number;
     g_onOpen = [](HWND d) {
         HWND edit = GetDlgItem(d, IDC_TEST_EDIT);
         for (char c : std::string("1a2-3 x4"))
@@ -104,9 +119,9 @@ TEST_F(ViewsTest, AnEditFieldTakesOnlyItsAllowedCharacters)
         Click(d, IDOK);
     };
     View *view = CreateView(window, IDD_TEST_FIELDS, TestDialogProc, g_app.instance);
-    BindEdit(view, IDC_TEST_EDIT, number, 8, "0123456789");
+    BindEdit(view, IDC_TEST_EDIT, &number, 8, "0123456789");
     OpenDialogView(view);
-    EXPECT_STREQ(number, "1234");
+    EXPECT_EQ(number, "1234");
 }
 
 TEST_F(ViewsTest, AMissingTemplateGivesNoViewAndNoBox)

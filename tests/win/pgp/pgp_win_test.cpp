@@ -44,11 +44,14 @@ protected:
         SetEnvironmentVariableA("PGPPATH", ring.c_str());
     }
     void TearDown() override {
+        // Not from inside the folder: an interpreter cannot remove its own current folder.
         std::string cmd = "cmd.exe /c rmdir /s /q \"" + dir + "\"";
-        Start(cmd, nullptr);
+        Start(cmd, nullptr, parentOf(dir));
     }
 
-    DWORD Start(const std::string& cmdline, std::string* outFile) {
+    static std::string parentOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+    DWORD Start(const std::string& cmdline, std::string* outFile, const std::string& cwd = std::string()) {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;
@@ -59,7 +62,7 @@ protected:
         PROCESS_INFORMATION pi = {};
         std::string line = cmdline;
         DWORD rc = 999;
-        if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si, &pi)) {
+        if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, (cwd.empty() ? dir : cwd).c_str(), &si, &pi)) {
             // A stuck interpreter fails the run instead of outliving the test.
             if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
                 TerminateProcess(pi.hProcess, 998);

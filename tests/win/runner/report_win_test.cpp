@@ -105,3 +105,22 @@ TEST_F(Report, KeyServerValuesAreReadWhenItOpens)
 }
 
 }  // namespace
+
+// Scan starts a PGP run whose report opens on top of the first: each window keeps
+// its own font and lets it go with itself.
+TEST_F(Report, AReportOpenedOverAnotherKeepsItsOwnFont)
+{
+    driver::WriteFileBytes(Output(), "Plain output\n");
+    HWND outer = CreateDialogParamA(g_app.instance, MAKEINTRESOURCEA(800), nullptr, FNVIEWERRWNDPROC, 0);
+    HWND inner = CreateDialogParamA(g_app.instance, MAKEINTRESOURCEA(800), outer, FNVIEWERRWNDPROC, 0);
+    ASSERT_TRUE(outer && inner);
+    HFONT outerFont = (HFONT)SendDlgItemMessageA(outer, 102, WM_GETFONT, 0, 0);
+    HFONT innerFont = (HFONT)SendDlgItemMessageA(inner, 102, WM_GETFONT, 0, 0);
+    ASSERT_TRUE(outerFont && innerFont);
+    EXPECT_NE(outerFont, innerFont);
+    DestroyWindow(inner);
+    EXPECT_EQ(OBJ_FONT, (DWORD)GetObjectType(outerFont)) << "the outer window's font went with the inner one";
+    DestroyWindow(outer);
+    EXPECT_EQ(0u, (DWORD)GetObjectType(outerFont)) << "leaked";
+    EXPECT_EQ(0u, (DWORD)GetObjectType(innerFont)) << "leaked";
+}

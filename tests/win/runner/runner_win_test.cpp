@@ -168,17 +168,6 @@ TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
     EXPECT_TRUE(LeftInTemp("scr*"));
 }
 
-TEST_F(Runner, FolderWithOperatorsNeitherBreaksTheRunNorStartsAnything)
-{
-    std::string odd = work.File("Tom & Jerry");
-    CreateDirectoryA(odd.c_str(), nullptr);
-    SetVariable("TEMP", odd + "\\");
-    EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0));
-    EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record());
-    EXPECT_FALSE(driver::FileExists(odd + "\\flagfile"));
-    EXPECT_TRUE(driver::FileExists(odd + "\\pgpout"));
-}
-
 // bridge.exe alone: the joined tail, the restored passphrase, PGP's exit code, and
 // an argument file that no longer holds its text once read.
 TEST_F(Runner, BridgeRunsPgpWithTheJoinedTailAndReturnsItsCode)
@@ -223,9 +212,11 @@ TEST_F(Runner, EnvrunRestoresThePassphraseAndPassesTheStatusBack)
     env.Set("ZOLT_PROBE_EXIT", "5");
     EXPECT_EQ(8u, RunEnvrun("", env, work.Path()));
 
-    std::string odd = work.File("Tom & Jerry");
+    env.Set("ZOLT_ODD", "expanded");
+    std::string odd = work.File("Tom & Jerry"), named = work.File("a%ZOLT_ODD%b");
     CreateDirectoryA(odd.c_str(), nullptr);
-    for (std::string dir : {work.Path(), odd}) {
+    CreateDirectoryA(named.c_str(), nullptr);
+    for (std::string dir : {work.Path(), odd, named}) {
         std::string batch = dir + "\\zone.bat";
         driver::WriteFileBytes(batch, "@\"" + driver::ProgramFolder() + "\\probe.exe\" zone\r\n");
         for (std::string pass : {std::string("a b,c;d~}\x7f{"), std::string("\" & echo x> pwned & \""), std::string()}) {
@@ -334,6 +325,109 @@ struct WindowedPgp {
 
 // The windowed build: no batch, flag or argument file; the passphrase after -z;
 // the output collected from the program's window through the clipboard.
+TEST_F(Runner, OddTempFoldersNeitherBreakTheRunNorStartAnything)
+{
+    // "%NAME%" is a legal folder name, and the interpreter expands it on its own
+    // command line.
+    SetVariable("ZOLT_ODD", "expanded");
+    for (const char *name : {"Tom & Jerry", "a%ZOLT_ODD%b"}) {
+        std::string odd = work.File(name);
+        CreateDirectoryA(odd.c_str(), nullptr);
+        SetVariable("TEMP", odd + "\\");
+        remove(work.File("record.txt").c_str());
+        StuckRunCanceller canceller;
+        EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0)) << name;
+        canceller.Stop();
+        EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record()) << name;
+        EXPECT_FALSE(driver::FileExists(odd + "\\flagfile")) << name;
+        EXPECT_TRUE(driver::FileExists(odd + "\\pgpout")) << name;
+    }
+}
+
+TEST_F(Runner, AnInterpreterThatEndsWithoutRunningTheBatchIsAFailedRun)
+{
+    // probe.exe as the interpreter ends at once and runs nothing.
+    SetVariable("COMSPEC", driver::ProgramFolder() + "\\probe.exe");
+    StuckRunCanceller canceller;
+    DialogCloser closer;
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    canceller.Stop();
+    EXPECT_FALSE(canceller.Fired());
+    ASSERT_EQ(1u, closer.Count());
+    EXPECT_NE(std::string::npos, closer.Seen()[0].field.find("batch file")) << closer.Seen()[0].field;
+    EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    EXPECT_FALSE(LeftInTemp("scr*"));
+}
+
+TEST_F(Runner, ABridgeOrPgpThatCannotStartIsAFailureTheUserIsToldAbout)
+{
+    const struct {
+        bool bridgeMissing;
+        const char *told;
+    } cases[] = {{true, "bridge.exe"}, {false, "cannot start"}};
+    for (const auto &c : cases) {
+        g_bridgeProgram = c.bridgeMissing ? work.File("no-bridge.exe") : "";
+        if (!c.bridgeMissing)
+            g_pgpSettings.ExecPath = work.File("no-pgp.exe");
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.told;
+        ASSERT_EQ(1u, closer.Count()) << c.told;
+        EXPECT_NE(std::string::npos, closer.Seen()[0].field.find(c.told)) << closer.Seen()[0].field;
+        EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+    }
+    g_bridgeProgram.clear();
+}
+
+TEST_F(Runner, WorkFilesThatCannotBeMadeOrAnInterpreterThatCannotStartEndTheRun)
+{
+    const struct {
+        const char *what;
+        std::string temp, comspec, caption, text;
+    } cases[] = {
+        {"no folder for the batch", work.File("missing\\temp"), "", work.File("missing\\p.bat"), ""},
+        {"no folder for the argument file", work.File("gone"), "", "", "Couldn't open bridge control file"},
+        {"no interpreter", work.TempDir(), work.File("nosuch.exe"), "WinExec failed rc:", "nosuch.exe"},
+    };
+    for (const auto &c : cases) {
+        SetVariable("TEMP", c.temp);
+        if (!c.comspec.empty())
+            SetVariable("COMSPEC", c.comspec);
+        StuckRunCanceller canceller;
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.what;
+        canceller.Stop();
+        EXPECT_FALSE(canceller.Fired()) << c.what;
+        ASSERT_EQ(1u, closer.Count()) << c.what;
+        SeenDialog box = closer.Seen()[0];
+        EXPECT_EQ(0u, box.caption.find(c.caption)) << c.what << ": " << box.caption;
+        EXPECT_NE(std::string::npos, box.field.find(c.text)) << c.what << ": " << box.field;
+        EXPECT_FALSE(driver::FileExists(work.File("record.txt"))) << c.what << ": nothing ran";
+        if (!c.comspec.empty()) {
+            EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
+            EXPECT_FALSE(LeftInTemp("scr*"));
+        }
+    }
+}
+
+// Debug mode shows the command line first, with the passphrase masked.
+TEST_F(Runner, DebugModeShowsTheCommandLineWithoutThePassphrase)
+{
+    g_app.DebugMode = true;
+    StuckRunCanceller canceller;
+    DialogCloser closer;
+    RunPgp(" -kv", "secret words", nullptr, 0);
+    canceller.Stop();
+    g_app.DebugMode = false;
+    ASSERT_GE(closer.Count(), 1u);
+    SeenDialog box = closer.Seen()[0];
+    EXPECT_EQ(0u, box.caption.find("DEBUG MODE - Length ")) << box.caption;
+    EXPECT_EQ(std::string::npos, box.field.find("secret")) << box.field;
+    EXPECT_EQ(std::string::npos, box.field.find(EscapePassphrase("secret words"))) << box.field;
+    EXPECT_NE(std::string::npos, box.field.find("\"" + std::string(EscapePassphrase("secret words").size(), '*') + "\""))
+        << box.field;
+    driver::WaitUntil([&] { return !driver::FileExists(work.File("flagfile")); }, kBoundMs);
+}
+
 TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
 {
     WindowedPgp windowed;
@@ -372,6 +466,20 @@ TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatNeverFinishes)
     EXPECT_EQ(nullptr, g_runner.windowedProcess);
     EXPECT_TRUE(driver::WaitUntil([] { return FindWindowA("MAVEQWFrame", nullptr) != nullptr; }, kBoundMs))
         << "the program goes on by itself";
+}
+
+// A windowed program slow to start: the cancel is heard at once, not only once the
+// program is ready for input.
+TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatIsSlowToStart)
+{
+    WindowedPgp windowed;
+    SetVariable("ZOLT_MAVE_HOLD", work.File("go"));
+    PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
+    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, 2));
+    EXPECT_FALSE(driver::FileExists(work.File("go.ready"))) << "the wait ignored the cancel until the program started";
+    EXPECT_EQ(nullptr, g_runner.windowedProcess);
+    driver::WriteFileBytes(work.File("go"), "");
+    SetVariable("ZOLT_MAVE_HOLD", "");
 }
 
 // The real chain: cmd.exe, bridge.exe and the pgp companion with a test ring.

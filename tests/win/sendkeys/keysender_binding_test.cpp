@@ -1,5 +1,6 @@
 // The program's wrappers bound to the real sendkeys.dll: the ordinals on both sides
-// must agree, and an unloaded library must be harmless.
+// must agree, and an unloaded library types nothing. Arming and disarming show
+// only through pointing at a target, and are tested there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,15 +24,8 @@ TEST(KeySenderBinding, WrappersReachTheLibraryByOrdinal)
     EXPECT_EQ(4, SendKeyString("{TAB x}"));
     EXPECT_EQ(5, SendKeyString(std::string(2000, 'x').c_str()));
     EXPECT_EQ(0, SendKeyString(""));
-    DisarmKeySender();
-    ArmKeySender(GetModuleHandleA(nullptr));
-    ArmKeySender(GetModuleHandleA(nullptr));
-    DisarmKeySender();
-    DisarmKeySender();
 
     BindKeySender(nullptr);
     FreeLibrary(library);
     EXPECT_EQ(6, SendKeyString("{ENTER"));
-    ArmKeySender(GetModuleHandleA(nullptr));
-    DisarmKeySender();
 }

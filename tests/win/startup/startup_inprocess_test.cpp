@@ -196,6 +196,29 @@ TEST_F(MainWindowInProcess, LongValuesAreCutToTheirRoom)
     EXPECT_FALSE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(MainWindowInProcess, ASavedPlaceOnNoMonitorComesBackToThePrimaryOne)
+{
+    const struct {
+        const char *left, *top;
+        bool kept;
+    } cases[] = {{"-4", "10", true}, {"-99999999999", "0", false}, {"5000", "5000", false},
+                 {"0", "-99999999999", false}};
+    for (const auto &c : cases) {
+        work.WriteIni("zolt", "Left", c.left);
+        work.WriteIni("zolt", "Top", c.top);
+        ASSERT_TRUE(Create());
+        RECT rect;
+        GetWindowRect(window, &rect);
+        EXPECT_NE(nullptr, MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) << c.left << "," << c.top;
+        if (c.kept) {
+            EXPECT_EQ(atoi(c.left), rect.left);
+            EXPECT_EQ(atoi(c.top), rect.top);
+        }
+        DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
 TEST_F(MainWindowInProcess, ZoltDebugLeavesDebugModeOff)
 {
     SetVariable("ZOLTDEBUG", "yes");
