@@ -5,7 +5,6 @@
 #include <windowsx.h>
 #include <commdlg.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/core.h"
@@ -21,10 +20,7 @@ namespace {
 
 // The values the dialog's controls are bound to while it is open.
 struct SetupFields {
-    char ExecPath[80] = "";
-    char Me[80] = "";
-    char Cols[80] = "";
-    char PWTimeValue[80] = "";
+    std::string ExecPath, Me, Cols, PWTimeValue;
     int PWTimeout = 0;
     int ShowPassword = 0;
 } g_fields;
@@ -53,11 +49,6 @@ void WriteOwn(const char *key, const char *value)
     WriteSetting(g_app.ModuleName, key, value);
 }
 
-void Copy(char (&target)[80], const std::string &value)
-{
-    std::snprintf(target, sizeof target, "%s", value.c_str());
-}
-
 // Every subsystem whose keys the dialog touches takes them from the file again.
 void OwnersReadAgain()
 {
@@ -84,7 +75,10 @@ void OnOk(HWND dialog)
     SetAlwaysOnTop(IsDlgButtonChecked(dialog, IDC_SETUP_ONTOP) == BST_CHECKED);
     for (const SwitchBox &box : kSwitches)
         WriteOwn(box.key, IsDlgButtonChecked(dialog, box.control) == BST_CHECKED ? "TRUE" : "FALSE");
-    WriteOwn("Cols", g_fields.Cols);
+    // The bound values are taken once the dialog has closed; this one is needed now.
+    char cols[80] = "";
+    GetDlgItemTextA(dialog, IDC_SETUP_COLS, cols, sizeof cols);
+    WriteOwn("Cols", cols);
     EndDialog(dialog, 1);
 }
 
@@ -158,29 +152,29 @@ int ShowSetup(HWND owner)
 {
     // At the first start nothing is read yet; DistFile and DistList go back as read.
     OwnersReadAgain();
-    Copy(g_fields.ExecPath, ReadOwn("ExecPath", "C:\\BIN\\PGP.EXE", 80));
-    Copy(g_fields.Me, ReadOwn("Me", "", 80));
+    g_fields.ExecPath = ReadOwn("ExecPath", "C:\\BIN\\PGP.EXE", 80);
+    g_fields.Me = ReadOwn("Me", "", 80);
     g_fields.PWTimeout = ReadSettingInt(g_app.ModuleName, "PWTimeout", 0);
-    Copy(g_fields.PWTimeValue, ReadOwn("PWTimeValue", "10", 80));
+    g_fields.PWTimeValue = ReadOwn("PWTimeValue", "10", 80);
     g_fields.ShowPassword = ReadSettingInt(g_app.ModuleName, "ShowPassword", 0);
-    Copy(g_fields.Cols, ReadOwn("Cols", "69", 80));
+    g_fields.Cols = ReadOwn("Cols", "69", 80);
 
     View *view = CreateView(owner, IDD_SETUP, FNSETUPWNDPROC, g_app.instance);
     if (view) {
-        BindEdit(view, IDC_SETUP_EXECPATH, g_fields.ExecPath, 79);
-        BindEdit(view, IDC_SETUP_ME, g_fields.Me, 79);
+        BindEdit(view, IDC_SETUP_EXECPATH, &g_fields.ExecPath, 79);
+        BindEdit(view, IDC_SETUP_ME, &g_fields.Me, 79);
         BindCheck(view, IDC_SETUP_SHOWPASS, &g_fields.ShowPassword);
-        BindEdit(view, IDC_SETUP_COLS, g_fields.Cols, 79);
+        BindEdit(view, IDC_SETUP_COLS, &g_fields.Cols, 79);
         BindCheck(view, IDC_SETUP_PWTIMEOUT, &g_fields.PWTimeout);
-        BindEdit(view, IDC_SETUP_PWTIMEVALUE, g_fields.PWTimeValue, 79, "0123456789");
+        BindEdit(view, IDC_SETUP_PWTIMEVALUE, &g_fields.PWTimeValue, 79, "0123456789");
     }
     int result = (int)OpenDialogView(view);
     // OK saves every field; Cancel leaves the settings file as it was.
     if (result == 1) {
-        WriteOwn("ExecPath", g_fields.ExecPath);
-        WriteOwn("Me", g_fields.Me);
+        WriteOwn("ExecPath", g_fields.ExecPath.c_str());
+        WriteOwn("Me", g_fields.Me.c_str());
         WriteSettingInt(g_app.ModuleName, "PWTimeout", g_fields.PWTimeout);
-        WriteOwn("PWTimevalue", g_fields.PWTimeValue);
+        WriteOwn("PWTimevalue", g_fields.PWTimeValue.c_str());
         WriteSettingInt(g_app.ModuleName, "ShowPassword", g_fields.ShowPassword);
     }
     OwnersReadAgain();
