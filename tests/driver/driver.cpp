@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "pointerhook.h"
 
 #include <algorithm>
 #include <cctype>
@@ -770,6 +771,65 @@ bool MouseUp(Button button)
 bool MouseClick(int x, int y, Button button)
 {
     return MouseMove(x, y) && MouseDown(button) && MouseUp(button);
+}
+
+bool MouseReleaseAt(int x, int y, Button button)
+{
+    return MouseMove(x, y) && MouseUp(button);
+}
+
+// Handles of pointers mean nothing in another process, so the question is asked
+// inside it: a message hook loads our small library there, which compares what
+// the thread shows with the named pointers and writes the answer into a mapping.
+std::string PointerName(HWND window, const std::vector<std::string> &names, DWORD timeoutMs)
+{
+    static LONG questions = 0;
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (!thread)
+        return "";
+    unsigned long number = (GetCurrentProcessId() << 12) ^ (unsigned long)InterlockedIncrement(&questions);
+    char mappingName[64];
+    std::snprintf(mappingName, sizeof mappingName, "%s%lu", kPointerQueryMapping, number);
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(PointerQuery),
+                                       mappingName);
+    if (!mapping)
+        return "";
+    auto *query = (PointerQuery *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(PointerQuery));
+    std::string answer;
+    HMODULE library = LoadLibraryA((ProgramFolder() + "\\zoltpointerhook.dll").c_str());
+    HOOKPROC hook = library ? (HOOKPROC)(void *)GetProcAddress(library, "PointerQueryHook") : nullptr;
+    if (query && hook) {
+        std::memset(query, 0, sizeof *query);
+        size_t at = 0;
+        for (const std::string &name : names) {
+            if (at + name.size() + 2 > sizeof query->names)
+                break;
+            std::memcpy(query->names + at, name.c_str(), name.size() + 1);
+            at += name.size() + 1;
+        }
+        HHOOK installed = SetWindowsHookExA(WH_GETMESSAGE, hook, library, thread);
+        if (installed) {
+            // Asked again while waiting: a message taken by a PeekMessage that
+            // leaves it in the queue is seen once more when it is removed.
+            bool answered = WaitUntil(
+                [&]() {
+                    if (query->answered)
+                        return true;
+                    PostThreadMessageA(thread, kPointerQueryMessage, (WPARAM)number, 0);
+                    return false;
+                },
+                timeoutMs, 50);
+            if (answered)
+                answer = query->answer;
+            UnhookWindowsHookEx(installed);
+        }
+    }
+    if (query)
+        UnmapViewOfFile(query);
+    CloseHandle(mapping);
+    if (library)
+        FreeLibrary(library);
+    return answer;
 }
 
 static INPUT KeyInput(WORD virtualKey, bool up)

@@ -189,6 +189,17 @@ bool MouseDown(Button button = Button::Left);
 bool MouseUp(Button button = Button::Left);
 bool MouseClick(int x, int y, Button button = Button::Left);
 POINT CursorPosition();
+// The mouse input goes wherever the system sends it: while another program holds
+// the capture, that program gets the moves and the releases.
+// Moves to the screen point and releases the button there, with no press first:
+// the end of a pointing that a program began by taking the capture.
+bool MouseReleaseAt(int x, int y, Button button = Button::Left);
+
+// The pointer that the thread of the window shows now, as the first of the names
+// that loads as it in that program: a pointer resource of its program file, or
+// "#32514" and the like for the system's own pointers. "" when it is none of them
+// or the thread did not answer in time (it answers when it next takes a message).
+std::string PointerName(HWND window, const std::vector<std::string> &names, DWORD timeoutMs = 3000);
 
 // Types text as characters into the window with the focus.
 bool TypeText(const std::wstring &text);

@@ -86,6 +86,36 @@ TEST(Driver, TypesClicksAndReadsWindows)
     EXPECT_FALSE(probe.Running());
 }
 
+TEST(Driver, MovesReleasesAndNamesThePointerOfAProgramHoldingTheCapture)
+{
+    Process probe;
+    ASSERT_TRUE(probe.Start(ProbeOptions("capture"))) << probe.Error();
+    HWND window = WaitForWindow(probe, "DriverProbe", 10000);
+    ASSERT_TRUE(window) << DescribeWindows(probe.Id());
+    const std::vector<std::string> pointers = {"#32512", "#32514", "#32515"};   // arrow, hourglass, cross
+
+    const struct {
+        int x;
+        const char *pointer;
+    } moves[] = {{100, "#32515"}, {900, "#32514"}, {120, "#32515"}};
+    for (const auto &m : moves) {
+        ASSERT_TRUE(MouseMove(m.x, 700));
+        std::string moved = "move " + std::to_string(m.x) + ",700";
+        ASSERT_TRUE(WaitUntil([&]() { return WindowText(window) == moved; }, 5000)) << WindowText(window);
+        EXPECT_EQ(m.pointer, PointerName(window, pointers)) << m.x;
+    }
+    EXPECT_EQ("", PointerName(window, {"#32512"}));
+
+    for (Button button : {Button::Right, Button::Left}) {
+        POINT at = {700, 650};
+        ASSERT_TRUE(MouseReleaseAt(at.x, at.y, button));
+        ScreenToClient(window, &at);
+        std::string released = std::string(button == Button::Left ? "left " : "right ") + std::to_string(at.x) +
+                               "," + std::to_string(at.y);
+        EXPECT_TRUE(WaitUntil([&]() { return WindowText(window) == released; }, 5000)) << WindowText(window);
+    }
+}
+
 TEST(Driver, EnvironmentBlockAndWorkFolder)
 {
     Environment env = Environment::Empty();

@@ -4,6 +4,9 @@
 //   probe window
 //       shows a window with an edit control; clicks and keys on the window itself
 //       are written into its title.
+//   probe capture
+//       the same window, holding the mouse capture: over the left half of the
+//       screen it shows the cross pointer, elsewhere the hourglass.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +20,15 @@ static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE:
         CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 24, window,
                       (HMENU)100, nullptr, nullptr);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (GetCapture() == window) {
+            POINT p = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+            ClientToScreen(window, &p);
+            SetCursor(LoadCursor(nullptr, p.x < GetSystemMetrics(SM_CXSCREEN) / 2 ? IDC_CROSS : IDC_WAIT));
+            std::snprintf(title, sizeof title, "move %ld,%ld", p.x, p.y);
+            SetWindowTextA(window, title);
+        }
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
@@ -37,7 +49,7 @@ static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
-static int ShowWindowProbe(HINSTANCE instance)
+static int ShowWindowProbe(HINSTANCE instance, bool capture)
 {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = ProbeProc;
@@ -50,6 +62,8 @@ static int ShowWindowProbe(HINSTANCE instance)
                                 nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
+    if (capture)
+        SetCapture(window);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
@@ -61,7 +75,9 @@ static int ShowWindowProbe(HINSTANCE instance)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     if (__argc >= 2 && std::strcmp(__argv[1], "window") == 0)
-        return ShowWindowProbe(instance);
+        return ShowWindowProbe(instance, false);
+    if (__argc >= 2 && std::strcmp(__argv[1], "capture") == 0)
+        return ShowWindowProbe(instance, true);
     if (__argc < 5 || std::strcmp(__argv[1], "box") != 0)
         return 255;
     static const struct {

@@ -144,8 +144,7 @@ void FinishStartup(HWND dialog)
         const char *fromEnvironment = std::getenv("PGPPASS");
         if (!fromEnvironment || !TakeCachedPassphrase(fromEnvironment))
             AskPassphrase(dialog, 0);
-        if (CachedPassphrase().empty())
-            EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_GRAYED);
+        UpdateClearPassphraseCommand();   // grayed while nothing is kept
     }
     StartAutoExecPrograms();
 }

@@ -62,6 +62,16 @@ void SetHelpContext(int context);
 void SetTargetWindow(HWND target);
 void SetOperationBusy(bool busy);
 
+// ---- Pointing at a target (pointing.cpp) ----
+// The mouse messages while the main window holds the capture after a mode command.
+void PointerMove(HWND mainWindow, int x, int y);
+void PointerLeftRelease(HWND mainWindow, int x, int y);
+void PointerRightRelease(HWND mainWindow, int x, int y);
+// Decrypt and Test Sig run once more when the report window raised it (a missing
+// key has just been fetched); they lower it before they run.
+extern bool RepeatOperation;
+void RaiseRepeatOperation();
+
 // ---- The settings file ----
 // Its paths, worked out once at start-up (read-only afterwards).
 struct SettingsFiles {
@@ -116,6 +126,9 @@ UINT StartProgram(const char *commandLine, int showMode, HANDLE *process = nullp
 std::string WorkFilePath(const char *name, const char *extension);
 
 // ---- Dialogs ----
+// Every request to the help engine goes through here (dialogs' Help buttons
+// included). A missing zolt.hlp makes it do nothing at all.
+void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 // Modal run: the dialog's result; 0 without a view. A run that fails says
 // "Unable to display view" and gives 0.
 INT_PTR OpenDialogView(View *view);
@@ -140,7 +153,4 @@ void HandleWindowDressingSwitch(HWND mainWindow, WPARAM command);
 // Idle status area: the four drop zones, laid out into the main window's zone
 // rectangles and drawn.
 void PaintIdleStatus(HWND mainWindow, HDC dc);
-// Pointing at a target: the mouse messages while the main window holds the capture.
-void PointerMove(HWND mainWindow, int x, int y);
-void PointerLeftRelease(HWND mainWindow, int x, int y);
-void PointerRightRelease(HWND mainWindow, int x, int y);
+

@@ -6,6 +6,3 @@ void AttachToolbar(HWND) {}
 void AddWindowDressingSwitches(HWND) {}
 void HandleWindowDressingSwitch(HWND, WPARAM) {}
 void PaintIdleStatus(HWND, HDC) {}
-void PointerMove(HWND, int, int) {}
-void PointerLeftRelease(HWND, int, int) {}
-void PointerRightRelease(HWND, int, int) {}

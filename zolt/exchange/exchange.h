@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "exchange/conventions_rules.h"
 
 // ---- Keystroke sender (sendkeys.dll, bound by ordinals 2, 4, 5) ----
 // Binds the entries of a loaded sendkeys.dll; nullptr unbinds.
@@ -15,21 +18,65 @@ int SendKeyString(const char *keys);
 void ArmKeySender(HINSTANCE instance);
 void DisarmKeySender();
 
-// ---- Cut-and-paste conventions: section "Keydefs" ----
-struct CutPasteConventions {
-    int cutpaste = 103;
-    int selall = 0;
-    int memorize = 1;
-    std::string CopyKeys, CutKeys, PasteKeys, selkeys;
+// ---- Cut-and-paste conventions: sections "Keydefs" and "ClassInfo" ----
+struct ConventionsState {
+    Conventions CutPasteConventions;        // the convention in force for the target
+    bool ClipboardRoute = true;             // off while the method in force is capture mode
+    std::vector<std::string> memorizedClasses;
 };
-extern CutPasteConventions g_conventions;
-void ReadKeyDefinitions();
-int ReadCutPasteMethod();      // `cutpaste` again, as the start-up does
+extern ConventionsState g_conventions;
 
-// Not landed yet (placeholders.cpp): the memorized classes and the two dialogs.
+// "Keydefs" into the convention in force, with its defaults; the route stays.
+void LoadGlobalConventions();
+// "Keydefs" as it stands, leaving the convention in force alone.
+Conventions ReadGlobalConventions();
+// The start-up's reads: the global convention, then the route from its method.
+void ReadKeyDefinitions();
+int ReadCutPasteMethod();
+// The global convention, with the class's record laid over it when memorize is
+// on and the class has a record that reads whole; the route follows the method.
+void ApplyClassConventions(const char *className);
+// The editor window switches the route while it is its own target.
+void SetClipboardRoute(bool on);
+// "EDIT" (any case): the window's read-only style; other classes: their record's
+// flag, whatever memorize says; false without a record.
+bool IsReadOnlyTarget(const char *className, HWND window);
+// The names of "ClassInfo", seeded from memorize.ini beside the program when the
+// section is empty.
 void LoadMemorizedClasses();
+// Exact and case-sensitive, as the pointer over a target shows.
+bool IsMemorizedClass(const char *className);
+// Dialog 1500 "Cut/Paste conventions" (command 1026) and dialog 2000 "Store
+// Keystrokes by Class" (command 1027).
 int EditGlobalConventions(HWND owner);
 int EditClassConventions(HWND owner);
+
+// ---- Taking text out of the target and putting it back ----
+// Texts cross as ZOLT's bytes: a window's Unicode text becomes the ANSI bytes when
+// every character has its place in the ANSI code page, UTF-8 otherwise, and comes
+// back by the same rule (charset_rules.h).
+std::string TextForPgp(const std::wstring &text);
+std::wstring TextForWindow(const std::string &bytes);
+// The clipboard's text as bytes; false when it cannot be opened or holds no text.
+bool ReadClipboardText(HWND owner, std::string &bytes);
+// Empties the clipboard and puts the text on it; false when it cannot be opened.
+bool PutClipboardText(HWND owner, const std::string &bytes);
+bool EmptyClipboardOf(HWND owner);
+
+// The target's selection (or, with select all, its whole text) to the clipboard,
+// by the convention in force. The wait for the clipboard ends once the target has
+// filled it, after 500 ms at most.
+void CutFromTarget(HWND target);
+void CopyFromTarget(HWND target);
+// The clipboard's text into the target.
+void PasteIntoTarget(HWND target);
+// The target's whole text replaced, by edit messages.
+void ReplaceTargetText(HWND target, const std::string &text);
+// The target's whole text by edit messages; false when there was no memory for
+// it (the caller says "Memory allocation failure").
+bool ReadWholeText(HWND target, std::string &text);
+// Benchmark hook: how long the last cut or copy waited for the clipboard.
+extern DWORD g_lastClipboardWaitMs;
 
 // ---- Shared routines ----
 // Overwrites the file four times (zeros, ones, two pseudo-random passes), then

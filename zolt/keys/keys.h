@@ -1,20 +1,51 @@
-// Keys and recipients as the other subsystems see them: the key list, key
-// management, key-server and certification requests, and section "CertKey".
+// Keys and recipients as the other subsystems see them: the key rings' listings
+// and their caches, the key selection dialog (700) with its result SelectionText,
+// key management, key-server and certification requests, and section "CertKey".
 #pragma once
 #include <windows.h>
 
 #include <string>
 
-enum KeyListMode { ShowKeys = 0, SelectRecipients = 1, IdentifyOwnKey = 2, SelectDefaultRecipients = 3,
-                   SelectKeyForWindow = 4 };
+#include "keys/keylist_rules.h"
+#include "keys/keyring_rules.h"
+
+struct KeysState {
+    int KeyListMode = ShowKeys;
+    // "0x" key IDs, each followed by a blank, of the keys chosen at the last OK.
+    std::string SelectionText;
+    int lastSearchHit = -1;
+};
+extern KeysState g_keys;
+
+// ---- Key rings and their caches (section "Ringinfo") ----
+// The PGP directory and the ring of the given kind.
+KeyRingLocation LocateKeyRing(RingKind kind);
+// Fills control 101 of the dialog from recip.tab, rebuilding it first when the
+// public ring changed. 0 after a failure was shown.
+int FillPublicKeyList(HWND dialog);
+// Fills combo box 103 of the dialog from SECRING.TAB and selects the remembered
+// key (DefKey, given and taken back: a changed ring forgets it). 0 when the
+// secret ring is missing (after its box): the caller then treats its dialog as
+// cancelled.
+int FillSecretKeyList(HWND dialog, std::string &defKey);
+// The listings into the caches; 0 after a failure was shown.
+int RebuildPublicKeyCache(HWND owner, const std::string &ring, const std::string &cachePath);
+int RebuildSecretKeyCache(HWND owner, const std::string &ring, const std::string &cachePath);
+// Test hook: the listings run here instead of through the runner.
+extern int (*g_keyListingRun)(const char *argumentText, const char *passphrase, HWND owner, int runType);
+
+// ---- Key selection (dialog 700) ----
+// Opens the list in one of the KeyListMode modes: 1 after OK, else 0. The caller
+// sets the help context and clears OperationCancelled first, and reads
+// SelectionText afterwards.
+int ShowKeyList(HWND owner, int mode);
+const std::string &SelectionText();
+INT_PTR CALLBACK FNKEYLISTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Section "CertKey" has keys, in the settings file or at CertificationPath.
 bool CertificationDataExists();
 
-// Not landed yet (placeholders.cpp).
-int ShowKeyList(HWND owner, int mode);
-// "0x" key IDs, each followed by a blank, of the keys chosen at the last OK.
-const std::string &SelectionText();
+// ---- Not landed yet (placeholders.cpp) ----
 int ShowKeyManagement(HWND owner);
 int ShowKeyServerSettings(HWND owner);
 int ShowCertificationRequest(HWND owner);

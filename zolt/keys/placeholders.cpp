@@ -2,12 +2,6 @@
 // says so by its result. The code that lands one removes it from here.
 #include "keys/keys.h"
 
-int ShowKeyList(HWND, int) { return 0; }
-const std::string &SelectionText()
-{
-    static const std::string none;
-    return none;
-}
 int ShowKeyManagement(HWND) { return 0; }
 int ShowKeyServerSettings(HWND) { return 0; }
 int ShowCertificationRequest(HWND) { return 0; }

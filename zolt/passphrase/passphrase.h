@@ -1,9 +1,13 @@
-// The passphrase as the other subsystems see it: the cancel flag, the cache, the
-// dialogs, and the passphrase keys of section "zolt".
+// The passphrase as the other subsystems see it: the user's key passphrase kept
+// in memory for a while, the conventional passphrase, the cancel flag, their
+// dialogs (400, 2100, 2200), and the passphrase keys of section "zolt". Neither
+// passphrase is ever written to a file, a box or a log.
 #pragma once
 #include <windows.h>
 
 #include <string>
+
+#include "passphrase/passphrase_rules.h"
 
 struct PassphraseSettings {
     int PWTimeout = 0;
@@ -16,19 +20,39 @@ extern PassphraseSettings g_passphraseSettings;
 void ReadPassphraseTimeout();      // PWTimeout and PWTimeValue, early in the start-up
 void ReadPassphraseSettings();     // the rest, with the program's section
 
-// The cancel flag: set when the user cancels a passphrase dialog; an operation
-// clears it before it asks.
+// The cancel flag: set when the user cancels a passphrase or key dialog; an
+// operation clears it before it asks and tests it afterwards.
 extern bool OperationCancelled;
 void ClearOperationCancelled();
+void RaiseOperationCancelled();
 
-// Not landed yet (placeholders.cpp). Dialog 400 (form 0: passphrase only) and the
-// conventional dialogs.
-void ClearCachedPassphrase();
-// The cached passphrase (empty: none), read-only.
+// Forms of the passphrase dialog.
+enum PassphraseForm {
+    PassphraseOnly = 0,
+    PassphraseKeyAndNoSig = 1,
+    PassphraseAndKey = 2,
+};
+
+// The cached passphrase (empty: none) and the conventional one, read-only.
 const std::string &CachedPassphrase();
-// Takes a passphrase into the cache (the start-up's PGPPASS): false when the cache
+const std::string &ConventionalPassphrase();
+// Overwrites the cached passphrase and forgets it.
+void ClearCachedPassphrase();
+// Takes a passphrase into the cache (the start-up's PGPPASS): false when the runner
 // cannot carry it whole, and the cache stays as it was.
 bool TakeCachedPassphrase(const char *passphrase);
+// The Clear Passphrase command: enabled only while AskPass keeps a passphrase.
+void UpdateClearPassphraseCommand();
+
+// Dialog 400: 1 for OK, 0 for "No Sig", a cancel (OperationCancelled raised) or
+// a dialog that could not be shown.
 int AskPassphrase(HWND owner, int form);
+// Forgets the cached passphrase when the idle time-out has run out.
+void CheckPassphraseTimeout();
+// Dialogs 2100 and 2200: 1 for OK, 0 otherwise.
 int AskConvEncryptPassphrase(HWND owner);
 int AskConvDecryptPassphrase(HWND owner);
+
+INT_PTR CALLBACK FNPASSPHRASEWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FNCONVENCWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FNCONVDECWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@ PassphraseSettings g_passphraseSettings;
 bool OperationCancelled = false;
 
 void ClearOperationCancelled() { OperationCancelled = false; }
+void RaiseOperationCancelled() { OperationCancelled = true; }
 
 void ReadPassphraseTimeout()
 {

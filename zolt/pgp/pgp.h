@@ -17,6 +17,8 @@ extern PgpSettings g_pgpSettings;
 // ExecPath reads as "EMPTY": nothing is set up yet.
 bool PgpProgramUnset();
 void ReadPgpSettings();
+// The default recipients chosen in the key list; the setup dialog saves them.
+void SetDistList(const std::string &keys);
 
 // ---- The runner ----
 // The runner's program-wide state. The output-file and flag-file paths stay valid
@@ -46,6 +48,13 @@ extern void (*g_flagWaitHook)(bool begins);
 extern std::string g_bridgeProgram;
 // Test hook: asks whether a command line over 125 characters may run (IDYES/IDNO).
 extern int (*g_askLongCommandLine)(HWND owner);
+
+// ---- Operations on the target window (not landed yet: placeholders.cpp) ----
+// Each takes the main window and the target: 1 when it did its work, else 0.
+int EncryptText(HWND mainWindow, HWND target);
+int DecryptText(HWND mainWindow, HWND target);
+int SignText(HWND mainWindow, HWND target);
+int GetKey(HWND mainWindow, HWND target);
 
 // ---- Armor repair of a saved block file before PGP reads it ----
 // 1 when the block file now holds the repaired text; 0 on failure, the block file

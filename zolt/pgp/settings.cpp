@@ -9,6 +9,11 @@ bool PgpProgramUnset()
     return ReadSetting(g_app.ModuleName, "ExecPath", "EMPTY", 80) == "EMPTY";
 }
 
+void SetDistList(const std::string &keys)
+{
+    g_pgpSettings.DistList = keys;
+}
+
 void ReadPgpSettings()
 {
     const char *s = g_app.ModuleName;

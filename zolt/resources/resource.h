@@ -157,6 +157,49 @@
 #define IDC_REPORT_REQUEST   103
 #define IDC_REPORT_ICON      124
 
+// Passphrase dialog (400).
+#define IDC_PASS_NOSIG       101
+#define IDC_PASS_EDIT        102
+#define IDC_PASS_KEYS        103
+#define IDC_PASS_CLEAR       104
+#define IDC_PASS_FRAME       116
+#define IDC_PASS_KEYLABEL    123
+
+// Key selection (700).
+#define IDC_KEYLIST_LIST     101
+#define IDC_KEYLIST_SEARCH   102
+#define IDC_KEYLIST_COUNT    103
+
+// Conventional passphrases (2100, 2200).
+#define IDC_CONV_PASS        101
+#define IDC_CONV_CONFIRM     102
+
+// Cut/Paste conventions (dialog 1500): the method buttons carry the method values.
+#define IDC_KEYS_MESSAGES    101
+#define IDC_KEYS_CAPTURE     102
+#define IDC_KEYS_KEYSTROKES  103
+#define IDC_KEYS_COPY        104
+#define IDC_KEYS_CUT         105
+#define IDC_KEYS_PASTE       106
+#define IDC_KEYS_SELECTALL   107
+#define IDC_KEYS_SELKEYS     108
+#define IDC_KEYS_MEMORIZE    109
+
+// Store Keystrokes by Class (dialog 2000).
+#define IDC_CLASS_MESSAGES   101
+#define IDC_CLASS_CAPTURE    102
+#define IDC_CLASS_KEYSTROKES 103
+#define IDC_CLASS_COPY       104
+#define IDC_CLASS_CUT        105
+#define IDC_CLASS_PASTE      106
+#define IDC_CLASS_SELECTALL  107
+#define IDC_CLASS_SELKEYS    108
+#define IDC_CLASS_LIST       109
+#define IDC_CLASS_NAME       110
+#define IDC_CLASS_READONLY   111
+#define IDC_CLASS_ADD        113
+#define IDC_CLASS_DEL        114
+
 // Private window messages.
 #define WM_CANCELWAIT        1525
 #define WM_TOOLBARREFRESH    1526

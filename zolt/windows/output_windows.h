@@ -33,6 +33,15 @@ struct SnapshotSettings {
 extern SnapshotSettings g_snapshotSettings;
 void ReadSnapshotSettings();
 
+// ---- Editor window ----
+// The mail address and the name of the "From:" line of the last text the editor
+// window showed; empty until it showed one.
+struct ReplySenderState {
+    std::string ReplySenderAddress;
+    std::string ReplySenderName;
+};
+extern ReplySenderState g_replySender;
+
 // ---- Not landed yet (placeholders.cpp) ----
 // The editor window (dialog 900) and the snapshot setup (2700).
 int ShowProcessWindow(HWND mainWindow);

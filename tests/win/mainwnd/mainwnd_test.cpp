@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "core/app.h"
@@ -432,6 +433,47 @@ TEST_F(MainWindowTest, StatusPictureShowsWhileLookingForText)
     EXPECT_EQ(cornerPixel(), pictureFace);
     ReturnToIdle(window);
     EXPECT_NE(cornerPixel(), pictureFace);
+}
+
+// Presses a button of the dialog with this caption once it shows (bounded).
+static std::thread PressInDialog(const char *caption, int button)
+{
+    return std::thread([caption, button] {
+        HWND dialog = nullptr;
+        WaitFor([&] { return (dialog = FindWindowA("#32770", caption)) != nullptr && IsWindowVisible(dialog); });
+        if (dialog)
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
+    });
+}
+
+// The conventional commands ask for their passphrase first: OK (two empty fields
+// agree) enters the mode, Cancel leaves the main window idle.
+TEST_F(MainWindowTest, ConventionalModesEnterAfterTheirPassphraseDialog)
+{
+    struct {
+        int command, mode;
+        const char *pointer, *caption;
+    } cases[] = {{IDM_CONVENCRYPT, ModeConvEncrypt, "eyese", "Conventional Encryption Passphrase Entry"},
+                 {IDM_CONVDECRYPT, ModeConvDecrypt, "eyesd", "Conventional Decryption Passphrase Entry"}};
+    for (const auto &c : cases) {
+        std::thread cancel = PressInDialog(c.caption, IDCANCEL);
+        Command(c.command);
+        cancel.join();
+        EXPECT_TRUE(OperationCancelled);
+        EXPECT_EQ(g_main.OperationMode, ModeIdle);
+        EXPECT_NE(GetCapture(), window);
+
+        g_main.HelpContext = 55;
+        std::thread ok = PressInDialog(c.caption, IDOK);
+        Command(c.command);
+        ok.join();
+        EXPECT_FALSE(OperationCancelled);
+        EXPECT_EQ(g_main.OperationMode, c.mode);
+        EXPECT_EQ(GetCursor(), PointerNamed(c.pointer));
+        EXPECT_EQ(g_main.HelpContext, 55);
+        EXPECT_EQ(GetCapture(), window);
+        ReturnToIdle(window);
+    }
 }
 
 // Running the creation steps again keeps one place in the chain.

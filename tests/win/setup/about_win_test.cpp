@@ -2,6 +2,7 @@
 // closes by itself after starting the AutoExec programs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "dialogs.h"
@@ -127,19 +128,46 @@ TEST_F(AboutBox, StartupDisplayStartsAutoExecProgramsInMenuOrderAndCloses)
     EXPECT_EQ(0u, GetMenuState(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND) & MF_GRAYED);
 }
 
-TEST_F(AboutBox, StartupDisplayWithAskPassGraysClearPassphraseWhenNoneWasGiven)
+TEST_F(AboutBox, StartupDisplayWithAskPassTakesPgppassOrAsks)
 {
     WriteIni(Ini(), "zolt", "AskPass", "TRUE");
     ReadPassphraseSettings();
+    const struct {
+        std::string pgppass;
+        bool asks;
+    } cases[] = {
+        {"open sesame", false},
+        {"", true},
+        {std::string(80, 'p'), true},   // more than a PGP run can carry: asked for instead
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pgppass.size());
+        ClearCachedPassphrase();
+        _putenv_s("PGPPASS", c.pgppass.c_str());
+        std::atomic<bool> asked{false}, finished{false};
+        Operator user([&]() {
+            // Whatever the passphrase step shows (its dialog, or the box about a
+            // missing secret ring that stands for it) is cancelled.
+            DWORD start = GetTickCount();
+            while (!finished && GetTickCount() - start < 20000) {
+                for (HWND w : TopLevelWindows(GetCurrentProcessId())) {
+                    bool box = IsMessageBox(w);
+                    if (box || WindowText(w) == "PGP Passphrase") {
+                        asked = true;
+                        PostMessageA(w, WM_COMMAND, MAKEWPARAM(box ? IDOK : IDCANCEL, BN_CLICKED), 0);
+                        WaitForWindowGone(w, 5000);
+                    }
+                }
+                Sleep(20);
+            }
+        });
+        ShowAbout(window, 1);
+        finished = true;
+        user.Join();
+        EXPECT_EQ(c.asks, asked.load());
+        EXPECT_EQ(c.asks ? "" : c.pgppass, CachedPassphrase());
+        EXPECT_EQ(c.asks, (GetMenuState(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND) & MF_GRAYED) != 0);
+    }
     _putenv_s("PGPPASS", "");
-    EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_ENABLED);
-    Operator user([&]() {
-        // The passphrase dialog, when it comes, is cancelled.
-        HWND ask = WaitForOwnDialog("Enter Passphrase", 3000);
-        if (ask)
-            PostMessageA(ask, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    ShowAbout(window, 1);
-    EXPECT_TRUE(CachedPassphrase().empty());
-    EXPECT_NE(0u, GetMenuState(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND) & MF_GRAYED);
+    ClearCachedPassphrase();
 }

@@ -39,7 +39,8 @@ inline void CancelOwnDialogs()
 class Operator {
 public:
     explicit Operator(std::function<void()> script) : thread_(std::move(script)) {}
-    ~Operator()
+    ~Operator() { Join(); }
+    void Join()
     {
         if (thread_.joinable())
             thread_.join();
