@@ -24,4 +24,7 @@ struct VersionInfo {
 extern VersionInfo g_version;
 bool ReadVersionInfo();
 
+// Test hook: each text the about box draws, as it draws it.
+extern void (*g_aboutTextHook)(const char *text);
+
 LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

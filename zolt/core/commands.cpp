@@ -122,7 +122,7 @@ void DispatchCommand(HWND window, int command)
         ShowProgramsDialog(window);
         break;
     case IDM_SETUP:
-        OpenSetupDialog(window);
+        ShowSetup(window);
         break;
     case IDM_SELECTKEYS:
         EditGlobalConventions(window);

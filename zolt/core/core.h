@@ -97,6 +97,10 @@ void WriteSettingInt(const char *section, const char *key, int value,
 std::vector<std::string> ReadSettingKeys(const char *section, size_t room,
                                          const std::string &file = std::string());
 
+// The main window's key `OnTop`, as the setup dialog sets it: written, and the
+// main window made topmost or not (its size and place kept).
+void SetAlwaysOnTop(bool onTop);
+
 // ---- Waits that keep the message loop alive ----
 // Dispatches one waiting message and returns at once, also when none waits. 0
 // when the wait under way should stop (WM_CANCELWAIT or WM_QUIT), else nonzero.

@@ -2,4 +2,3 @@
 // by its result. The code that lands one removes it from here.
 #include "core/core.h"
 
-int ShowAbout(HWND, int) { return 0; }

@@ -1,8 +1,11 @@
 #include "core/settings.h"
 
+#include <shlobj.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "core/settings_location.h"
 #include "core/startup_rules.h"
 
 SettingsFiles g_settings;
@@ -13,11 +16,45 @@ static const std::string &FileOrSettings(const std::string &file)
     return file.empty() ? g_settings.SettingsPath : file;
 }
 
+static bool UnderWine()
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Opened for writing and closed again, untouched: the folder's rights and the
+// file's read-only flag both count.
+static bool MayWrite(const std::string &path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
 void ComputeSettingsPaths()
 {
     char windowsDirectory[80] = "";
     GetWindowsDirectoryA(windowsDirectory, sizeof windowsDirectory);
-    g_settings.SettingsPath = MakeSettingsPath(getenv("ZOLTINIFILE"), windowsDirectory, g_app.ModuleName);
+    SettingsLocationFacts facts;
+    facts.iniFileVariable = getenv("ZOLTINIFILE");
+    facts.windowsDirectory = windowsDirectory;
+    std::string inWindows = WindowsSettingsPath(windowsDirectory, g_app.ModuleName);
+    facts.windowsFileExists = GetFileAttributesA(inWindows.c_str()) != INVALID_FILE_ATTRIBUTES;
+    facts.windowsFileWritable = facts.windowsFileExists && MayWrite(inWindows);
+    facts.underWine = UnderWine();
+    char appData[MAX_PATH] = "";
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        facts.appDataFolder = appData;
+
+    SettingsLocation where = ChooseSettingsLocation(facts, g_app.ModuleName);
+    if (!where.folderToCreate.empty())
+        CreateDirectoryA(where.folderToCreate.c_str(), nullptr);
+    if (!where.seedFrom.empty())
+        CopyFileA(where.seedFrom.c_str(), where.path.c_str(), TRUE);   // never over a newer one
+    g_settings.SettingsPath = where.path;
 }
 
 static std::string SideFileOrSettings(const char *base)
@@ -86,6 +123,14 @@ void ReadMainWindowSettings()
     g_coreSettings.Top = ReadSetting(s, "Top", "0", 79);
     g_coreSettings.Height = ReadSetting(s, "Height", "", 79);
     g_coreSettings.Width = ReadSetting(s, "Width", "", 79);
+}
+
+void SetAlwaysOnTop(bool onTop)
+{
+    g_coreSettings.OnTop = onTop ? "TRUE" : "FALSE";
+    WriteSetting(g_app.ModuleName, "OnTop", g_coreSettings.OnTop.c_str());
+    SetWindowPos(g_app.mainWindow, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void ReadMenuSwitches()

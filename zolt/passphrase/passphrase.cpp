@@ -314,6 +314,16 @@ void ClearCachedPassphrase()
     WipeSecret(g_passphrase.cached);
 }
 
+bool TakeCachedPassphrase(const char *passphrase)
+{
+    size_t length = std::strlen(passphrase);
+    if (length > RunnerPassphraseRoom)
+        return false;
+    Store(g_passphrase.cached, passphrase, length);
+    UpdateClearPassphraseCommand();
+    return true;
+}
+
 void UpdateClearPassphraseCommand()
 {
     EnableClearPassphraseCommand(PassphraseStored());

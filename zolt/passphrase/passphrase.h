@@ -38,6 +38,9 @@ const std::string &CachedPassphrase();
 const std::string &ConventionalPassphrase();
 // Overwrites the cached passphrase and forgets it.
 void ClearCachedPassphrase();
+// Takes a passphrase into the cache (the start-up's PGPPASS): false when the runner
+// cannot carry it whole, and the cache stays as it was.
+bool TakeCachedPassphrase(const char *passphrase);
 // The Clear Passphrase command: enabled only while AskPass keeps a passphrase.
 void UpdateClearPassphraseCommand();
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the main window's pointers (.cur) and the status picture "view" (.bmp).
+"""Draws the main window's pointers (.cur), the status picture "view" (.bmp) and
+the about box's background "about" (.bmp).
 
 Run it in this folder after changing a drawing: python3 make_pictures.py
 The drawings are 32 x 32 character grids: '#' black, '.' white, ' ' transparent,
@@ -233,6 +234,63 @@ def view_bitmap():
     return header + info + data
 
 
+def about_bitmap():
+    """The about box's background, 226 x 171 in 256 colours, stretched to the box.
+
+    A night-blue field growing lighter towards the middle, a wide open eye drawn in
+    thin rings (the program looks at other windows), and a darker band at the foot
+    for the settings file and the legal notice. All of it dark enough for white text.
+    """
+    width, height = 226, 171
+    # Palette: 0-191 a ramp from night blue to slate, 192-223 teal rings, 224 the band.
+    palette = []
+    for i in range(192):
+        t = i / 191.0
+        palette.append((int(8 + 40 * t), int(14 + 58 * t), int(40 + 92 * t)))
+    for i in range(32):
+        t = i / 31.0
+        palette.append((int(20 + 40 * t), int(90 + 70 * t), int(110 + 70 * t)))
+    palette.append((6, 10, 28))
+    palette += [(0, 0, 0)] * (256 - len(palette))
+
+    cx, cy = width / 2.0, height * 0.56
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            if y >= height - 30:
+                row.append(224)
+                continue
+            # Lighter towards the eye's centre.
+            d = math.hypot((x - cx) / width, (y - cy) / height)
+            base = max(0, min(191, int(191 * (1.0 - 1.6 * d))))
+            # The eye: two arcs meeting at the corners, an iris of thin rings.
+            dx = (x - cx) / 78.0
+            half = 34.0 * (1 - dx * dx) if abs(dx) <= 1 else -1
+            dy = abs(y - cy)
+            colour = base
+            if half >= 0 and abs(dy - half) < 1.1:
+                colour = 192 + 20
+            r = math.hypot(x - cx, y - cy)
+            if half >= 0 and dy < half and r < 28:
+                ring = (r % 5.0) < 1.0
+                colour = 192 + (28 if ring else int(12 * (1 - r / 28.0)))
+                if r < 9:
+                    colour = 224
+            row.append(colour)
+        pixels.append(row)
+
+    row_size = (width + 3) & ~3
+    data = b''
+    for y in reversed(range(height)):
+        data += bytes(pixels[y]) + b'\0' * (row_size - width)
+    table = b''.join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 0, len(data), 2835, 2835, 256, 0)
+    offset = 14 + len(info) + len(table)
+    header = struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset)
+    return header + info + table + data
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     pointers = {
@@ -245,6 +303,8 @@ def main():
             f.write(cursor_file(grid, hot))
     with open(os.path.join(here, 'view.bmp'), 'wb') as f:
         f.write(view_bitmap())
+    with open(os.path.join(here, 'about.bmp'), 'wb') as f:
+        f.write(about_bitmap())
 
 
 if __name__ == '__main__':

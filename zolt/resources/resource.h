@@ -79,6 +79,40 @@
 
 #define IDC_HELPBUTTON       998
 
+// Setup dialog (dialog 200).
+#define IDC_SETUP_EXECPATH   101
+#define IDC_SETUP_BROWSE     102
+#define IDC_SETUP_SEARCH     103
+#define IDC_SETUP_ME         104
+#define IDC_SETUP_LOOKUP     105
+#define IDC_SETUP_ONTOP      106
+#define IDC_SETUP_SIGN       107
+#define IDC_SETUP_ASKDIST    108
+#define IDC_SETUP_ASKPASS    109
+#define IDC_SETUP_SHOWPASS   110
+#define IDC_SETUP_DEWRAP     111
+#define IDC_SETUP_DEFINE     115
+#define IDC_SETUP_COLS       118
+#define IDC_SETUP_PWTIMEOUT  119
+#define IDC_SETUP_PWTIMEVALUE 120
+
+// Programs dialog (dialog 500).
+#define IDC_TOOL_LIST        101
+#define IDC_TOOL_NAME        102
+#define IDC_TOOL_COMMAND     103
+#define IDC_TOOL_PARAMETERS  104
+#define IDC_TOOL_DIRECTORY   105
+#define IDC_TOOL_ADD         108
+#define IDC_TOOL_BROWSE      109
+#define IDC_TOOL_REMOVE      110
+#define IDC_TOOL_MODIFY      111
+#define IDC_TOOL_AUTOEXEC    112
+
+// Search for PGP.EXE (dialog 1600).
+#define IDC_SEARCH_LIST      101
+#define IDC_SEARCH_STATUS    102
+#define IDC_SEARCH_ABORT     3
+
 // String table.
 #define IDS_READONLY         2
 #define IDS_SHUTDOWN         3

@@ -11,8 +11,5 @@ void ReadSetupSettings()
 
 void ReadProgramsSection()
 {
-    g_setupSettings.AppNames = ReadSettingKeys("Apps", 79);
-    g_setupSettings.AppValues.clear();
-    for (const std::string &name : g_setupSettings.AppNames)
-        g_setupSettings.AppValues.push_back(ReadSetting("Apps", name.c_str(), "DEFAULT.EXE", 80));
+    LoadProgramList(nullptr);
 }

@@ -100,6 +100,13 @@ protected:
         return main;
     }
 
+    // The main window writes its place as it shows, rewriting the file: a read at
+    // that moment finds nothing, so the version is read once the file is quiet.
+    bool VersionWritten(const WorkFolder &folder)
+    {
+        return WaitUntil([&]() { return folder.ReadIni("ZOLT", "Version") == "1.6.1.6"; }, 5000);
+    }
+
     WorkFolder work;
     Process zolt;
     std::vector<std::string> boxesSeen;
@@ -190,7 +197,7 @@ TEST_F(StartupEndToEnd, MissingLibrariesAreReportedAndTheStartGoesOn)
     }
     EXPECT_TRUE(WaitForMainWindow(zolt));
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
-    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+    EXPECT_TRUE(VersionWritten(work)) << ReadFileBytes(work.IniPath());
 }
 
 // ---------------------------------------------------------------- single copy
@@ -325,8 +332,7 @@ TEST_F(StartupEndToEnd, FirstStartWritesTheVersion)
 {
     ASSERT_FALSE(FileExists(work.IniPath()));
     ASSERT_TRUE(StartAndWaitForMainWindow(zolt, Options(work)));
-    ASSERT_TRUE(WaitUntil([&]() { return FileExists(work.IniPath()); }, 5000));
-    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+    EXPECT_TRUE(VersionWritten(work)) << ReadFileBytes(work.IniPath());
     std::string bytes = ReadFileBytes(work.IniPath());
     EXPECT_NE(std::string::npos, bytes.find("[ZOLT]")) << bytes;
     EXPECT_NE(std::string::npos, bytes.find("Version=1.6.1.6")) << bytes;
@@ -346,7 +352,7 @@ TEST_F(StartupEndToEnd, InstalledInADeepFolderStillReadsItsVersion)
     options.program = deep + "\\zolt.exe";
     ASSERT_TRUE(StartAndWaitForMainWindow(zolt, options));
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
-    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+    EXPECT_TRUE(VersionWritten(work)) << ReadFileBytes(work.IniPath());
     zolt.Close();
 }
 

@@ -1,0 +1,170 @@
+// A new user's first start (the setup dialog, the search for PGP.EXE, the
+// settings written) and programs that start with ZOLT, driven from outside.
+#include <gtest/gtest.h>
+
+#include "driver.h"
+
+using namespace driver;
+
+namespace {
+
+const DWORD kTimeout = 30000;
+
+// Control numbers of the dialogs, as a user's tools would see them.
+const int kExecPath = 101, kSearchButton = 103, kHitList = 101;
+const int kToolName = 102, kToolCommand = 103, kToolParameters = 104, kToolDirectory = 105;
+const int kToolAutoExec = 112, kToolAdd = 108;
+const int kDefinePrograms = 1024;
+
+class SetupEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open"; }
+    void TearDown() override
+    {
+        if (HasFailure() && zolt.Running())
+            std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
+        zolt.Close();
+    }
+
+    bool Start()
+    {
+        StartOptions options;
+        options.environment = work.Env();
+        options.workDir = work.Path();
+        return zolt.Start(options);
+    }
+
+    HWND Dialog(const char *title)
+    {
+        return WaitForWindow(zolt, "#32770", kTimeout, [&](HWND w) { return WindowText(w) == title; });
+    }
+
+    WorkFolder work;
+    Process zolt;
+};
+
+std::string Text(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+void SetText(HWND dialog, int id, const std::string &text)
+{
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, (LPARAM)text.c_str());
+}
+
+// Across processes the list hands its lines over in UTF-16.
+std::vector<std::string> ListItems(HWND list)
+{
+    std::vector<std::string> items;
+    int count = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = L"";
+        SendMessageW(list, LB_GETTEXT, i, (LPARAM)text);
+        char narrow[MAX_PATH * 2] = "";
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+        items.push_back(narrow);
+    }
+    return items;
+}
+
+std::string Upper(std::string text)
+{
+    CharUpperA(&text[0]);
+    return text;
+}
+
+} // namespace
+
+TEST_F(SetupEndToEnd, FirstStartFindsPgpAndSavesTheSetup)
+{
+    ASSERT_FALSE(FileExists(work.IniPath()));
+    for (const char *dir : {"tools", "tools\\pgp26", "old"})
+        ASSERT_TRUE(CreateDirectoryA(work.File(dir).c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(work.File("tools\\pgp26\\PGP.EXE"), "MZ"));
+    ASSERT_TRUE(WriteFileBytes(work.File("old\\pgp.exe"), "MZ"));
+    std::string chosen = Upper(work.File("tools\\pgp26\\PGP.EXE"));
+
+    ASSERT_TRUE(Start()) << zolt.Error();
+    HWND setup = Dialog("Setup for ZOLT");
+    ASSERT_TRUE(setup) << DescribeWindows(zolt.Id());
+    EXPECT_EQ(nullptr, WaitForWindow(zolt, "zolt", 0)) << "the main window waits for the setup";
+    ASSERT_TRUE(PressButton(setup, kSearchButton));
+
+    HWND search = Dialog("Searching for Executable");
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(WaitUntil([&]() { return IsWindowEnabled(GetDlgItem(search, IDOK)) != FALSE; }, 120000))
+        << "the search did not end";
+    HWND list = GetDlgItem(search, kHitList);
+    std::vector<std::string> hits = ListItems(list);
+    for (const std::string &mine : {chosen, Upper(work.File("old\\pgp.exe"))})
+        EXPECT_NE(hits.end(), std::find(hits.begin(), hits.end(), mine)) << mine;
+
+    // More than one hit and none chosen: the user is asked to choose.
+    ASSERT_TRUE(PressButton(search, IDOK));
+    HWND box = WaitForMessageBox(zolt, 5000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ("Please select exactly one item", ReadMessageBox(box).text);
+    PressButton(box, IDOK);
+    ASSERT_TRUE(WaitForWindowGone(box, 5000));
+
+    auto at = std::find(hits.begin(), hits.end(), chosen);
+    ASSERT_NE(hits.end(), at);
+    SendMessageA(list, LB_SETCURSEL, at - hits.begin(), 0);
+    ASSERT_TRUE(PressButton(search, IDOK));
+    ASSERT_TRUE(WaitForWindowGone(search, 5000));
+    EXPECT_EQ(chosen, Text(setup, kExecPath));
+    ASSERT_TRUE(PressButton(setup, IDOK));
+
+    ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
+    const struct {
+        const char *key, *value;
+    } saved[] = {
+        {"ExecPath", chosen.c_str()}, {"Me", ""}, {"PWTimeout", "0"}, {"PWTimeValue", "10"},
+        {"ShowPassword", "0"}, {"OnTop", "TRUE"}, {"Sign", "TRUE"}, {"AskDist", "TRUE"},
+        {"AskPass", "FALSE"}, {"Dewrap", "FALSE"}, {"Cols", "69"}, {"DistFile", "wlist.txt"},
+    };
+    // The main window writes its place as it shows: read once the file is quiet.
+    auto allSaved = [&]() {
+        for (const auto &s : saved)
+            if (work.ReadIni("zolt", s.key, "<missing>") != s.value)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(allSaved, 5000)) << ReadFileBytes(work.IniPath());
+    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+}
+
+TEST_F(SetupEndToEnd, ProgramsMarkedAutoExecStartInMenuOrderBeforeTheMainWindow)
+{
+    work.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");
+    std::string record = work.File("started.txt");
+    for (const char *dir : {"A", "B"})
+        ASSERT_TRUE(CreateDirectoryA(work.File(dir).c_str(), nullptr));
+
+    ASSERT_TRUE(Start()) << zolt.Error();
+    HWND main = WaitForWindow(zolt, "zolt", kTimeout);
+    ASSERT_TRUE(main);
+    PostMessageA(main, WM_COMMAND, kDefinePrograms, 0);
+    HWND programs = Dialog("Tool Maintainance - Enter or drag from file manager");
+    ASSERT_TRUE(programs);
+    const struct {
+        const char *name, *folder;
+    } entries[] = {{"&Zeta", "A"}, {"&Alpha", "B"}};
+    for (const auto &e : entries) {
+        SetText(programs, kToolName, e.name);
+        SetText(programs, kToolCommand, ProgramFolder() + "\\startrecorder.exe");
+        SetText(programs, kToolParameters, record + " " + e.name);
+        SetText(programs, kToolDirectory, work.File(e.folder));
+        SendMessageA(GetDlgItem(programs, kToolAutoExec), BM_SETCHECK, BST_CHECKED, 0);
+        ASSERT_TRUE(PressButton(programs, kToolAdd));
+        ASSERT_TRUE(WaitUntil([&]() { return work.ReadIni("Apps", e.name) != ""; }, 5000)) << e.name;
+    }
+    ASSERT_TRUE(PressButton(programs, IDOK));
+    ASSERT_TRUE(WaitForWindowGone(programs, 5000));
+    zolt.Close();
+    EXPECT_FALSE(FileExists(record)) << "nothing starts while they are defined";
+
+    // The next start runs both, in the menu's order, each in its folder, while
+    // the main window is still hidden.
+    ASSERT_TRUE(Start()) << zolt.Error();
+    ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
+    std::string expected = "&Zeta|" + work.File("A") + "|hidden\n&Alpha|" + work.File("B") + "|hidden\n";
+    EXPECT_TRUE(WaitUntil([&]() { return ReadFileBytes(record) == expected; }, 10000)) << ReadFileBytes(record);
+}
