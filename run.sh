@@ -24,6 +24,28 @@ export COMSPEC='C:\windows\system32\cmd.exe'
 bin="${ZOLT_BUILD_ROOT:-$root/build}/windows/bin"
 exe="$bin/zolt.exe"
 
+# A demo that works at once: a two-key ring made by the companion, a settings
+# file of its own that names the companion as PGP, and the test mail editor.
+demo="$WINEPREFIX/drive_c/zolt/demo"
+mkdir -p "$demo"
+export PGPPATH='C:\zolt\demo'
+unset PGPPASS
+[ -f "$demo/config.txt" ] || : > "$demo/config.txt"
+if [ ! -s "$demo/secring.pgp" ]; then
+    for who in "Alice Demo <alice@example.org>:alice demo" "Bob Demo <bob@example.org>:bob demo"; do
+        "$ZOLT_WINE" "$bin/pgp.exe" +batchmode -kg 1024 -u "${who%%:*}" -z "${who#*:}" </dev/null >/dev/null 2>&1 \
+            || { echo "run.sh: the demo key for ${who%%:*} could not be made"; exit 1; }
+    done
+fi
+export ZOLTINIFILE='C:\zolt\zolt.ini'
+ini="$WINEPREFIX/drive_c/zolt/zolt.ini"
+if ! grep -qi '^ExecPath=' "$ini" 2>/dev/null; then
+    winbin=$("$ZOLT_WINE" winepath -w "$bin" 2>/dev/null | tr -d '\r')
+    printf '[zolt]\r\nExecPath=%s\\pgp.exe\r\n' "$winbin" > "$ini"
+fi
+echo "demo ring: Alice Demo (pass phrase: alice demo), Bob Demo (pass phrase: bob demo)"
+"$ZOLT_WINE" "$bin/mailer.exe" </dev/null >/dev/null 2>&1 &
+
 if [ -z "$headless" ]; then
     "$ZOLT_WINE" "$exe" "$@"
     exit $?
