@@ -45,3 +45,11 @@ std::string CertificationLine(const std::string &label, const std::string &field
 {
     return LiteralKeys(label.substr(0, 78)) + "     " + LiteralKeys(field.substr(0, 78)) + "{ENTER}";
 }
+
+const char *KeySenderErrorText(int code)
+{
+    static const char *const texts[] = {"No Error",      "Missing Close Brace", "Invalid Key",
+                                        "Missing Close Paren", "Invalid Count", "String too long",
+                                        "Can't install hook - system error"};
+    return code >= 0 && code <= 6 ? texts[code] : "Unknown error";
+}

@@ -22,3 +22,6 @@ std::vector<int> ShownCertificationPairs(const std::vector<std::string> &lineVal
 // One typed line of the form: the label, five blanks, the field's text and
 // {ENTER}, each text cut to 78 characters.
 std::string CertificationLine(const std::string &label, const std::string &field);
+
+// The keystroke sender's text for a result code.
+const char *KeySenderErrorText(int code);
