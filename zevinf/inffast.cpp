@@ -13,25 +13,33 @@
 // exactly.
 #include "inflate.h"
 
+// Everything the loop calls is inlined, so that the BMI2 build covers all of it.
+#if defined(__GNUC__)
+#define ZEVINF_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZEVINF_ALWAYS_INLINE inline
+#endif
+
 namespace zevinf {
 
 namespace {
 
-inline uint64_t Load64(const uint8_t *p)
+ZEVINF_ALWAYS_INLINE uint64_t Load64(const uint8_t *p)
 {
     uint64_t v;
     std::memcpy(&v, p, 8);  // little-endian hosts
     return v;
 }
 
-inline uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
+ZEVINF_ALWAYS_INLINE uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
 
 // Tops the bit buffer up to at least 56 bits, eight bytes at a time; the bytes that do
 // not fit whole are loaded again next time.
-inline void Refill(uint64_t &bits, unsigned &count, const uint8_t *&in)
+// Only the low byte of count is meaningful (see DropEntry); it stays below 64.
+ZEVINF_ALWAYS_INLINE void Refill(uint64_t &bits, uint64_t &count, const uint8_t *&in)
 {
-    bits |= Load64(in) << count;
-    in += (63 - count) >> 3;
+    bits |= Load64(in) << (count & 63);
+    in += 7 - ((count >> 3) & 7);
     count |= 56;
 }
 
@@ -39,7 +47,7 @@ inline void Refill(uint64_t &bits, unsigned &count, const uint8_t *&in)
 // length. The distance is at least the word size, so every word read is final
 // already; the last word rewrites bytes with the values they have.
 template <unsigned Word>
-inline void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
+ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
 {
     uint8_t *end = dst + length;
     const uint8_t *srcEnd = src + length;
@@ -51,8 +59,57 @@ inline void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
     std::memcpy(end - Word, srcEnd - Word, Word);
 }
 
+// A back-reference of at most 32 bytes from inside the window before dst, with 32 bytes
+// of window after it: copies 32 bytes whatever the length, then puts back the bytes past
+// the end, which still hold the output of 32 KiB ago that later matches may read. No
+// branch depends on the length. Each piece is stored before a later piece may read it.
+ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, unsigned distance, unsigned length)
+{
+    const uint8_t *src = dst - distance;
+    uint8_t after[32];
+    std::memcpy(after, dst + length, 32);
+    if (distance >= 16) {
+        uint8_t a[16], b[16];
+        std::memcpy(a, src, 16);
+        std::memcpy(dst, a, 16);
+        std::memcpy(b, src + 16, 16);
+        std::memcpy(dst + 16, b, 16);
+    } else if (distance >= 8) {
+        for (unsigned i = 0; i < 32; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, src + i, 8);
+            std::memcpy(dst + i, &w, 8);
+        }
+    } else {
+        // Eight bytes one by one make the pattern; after that it repeats with a period
+        // of at least 4 bytes: the largest multiple of the distance up to 8.
+        static const uint8_t period[8] = {8, 8, 8, 6, 8, 5, 6, 7};
+        for (unsigned i = 0; i < 8; i++)
+            dst[i] = src[i];
+        unsigned back = period[distance];
+        for (unsigned i = 8; i < 32; i += 4) {
+            uint32_t w;
+            std::memcpy(&w, dst + i - back, 4);
+            std::memcpy(dst + i, &w, 4);
+        }
+    }
+    std::memcpy(dst + length, after, 32);
+}
+
+// The same from a source at least 32 bytes before dst, or after it in the window (a
+// match reaching into the previous lap, whose bytes are all still the old ones while
+// this copy runs): nothing is stored before all is loaded.
+ZEVINF_ALWAYS_INLINE void CopyShortApart(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t after[32], a[32];
+    std::memcpy(after, dst + length, 32);
+    std::memcpy(a, src, 32);
+    std::memcpy(dst, a, 32);
+    std::memcpy(dst + length, after, 32);
+}
+
 // A back-reference whose source lies inside the window before dst.
-inline void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
+ZEVINF_ALWAYS_INLINE void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
 {
     const uint8_t *src = dst - distance;
     if (distance >= 8) {
@@ -78,19 +135,44 @@ inline void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
     }
 }
 
-}  // namespace
+// The loop itself, inlined into a plain build and, where the processor has BMI2, a
+// build whose variable shifts and masks are single instructions.
 
-bool DecodeFast(InflateFields &s)
+// The low byte of an entry is the number of bits to drop; the count of buffered bits
+// lives in the low byte of `count` too, so the whole entry can be subtracted from it.
+ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
+{
+    bits >>= (e & 63);
+    count -= e;
+}
+
+// Writes the one or two literals of an entry, with room for two at wp. A single literal
+// writes the next byte back unchanged: it may still be read as the output of 32 KiB ago.
+ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
+{
+    unsigned pair = (e & EntryPair) ? 1 : 0;
+    uint8_t second = pair ? uint8_t(e >> 24) : window[wp + 1];
+    window[wp] = uint8_t(e >> 16);
+    window[wp + 1] = second;
+    wp += 1 + pair;
+}
+
+// The extra bits of a length or distance entry, from the bits as they were before it.
+ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
+{
+    return unsigned((before & Mask(e & 63)) >> EntryBits(e));
+}
+
+ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
 {
     uint8_t *const window = s.work->window;
     const uint32_t *const litTable = s.lit.entries;
     const uint32_t *const distTable = s.dist.entries;
-    const unsigned litBits = s.lit.lookupBits, distBits = s.dist.lookupBits;
-    const uint64_t litMask = Mask(litBits), distMask = Mask(distBits);
+    const uint64_t litMask = Mask(s.lit.lookupBits), distMask = Mask(s.dist.lookupBits);
     const uint8_t *in = s.inNext;
-    const uint8_t *const inLimit = s.inEnd - 16;  // two refills per round
+    const uint8_t *const inLimit = s.inEnd - 16;  // a refill reads 8 bytes
     uint64_t bits = s.bitBuffer;
-    unsigned count = s.bitCount;
+    uint64_t count = s.bitCount;
     unsigned wp = s.writePos;
     const uint64_t lapStart = s.produced - wp;  // output position of window byte 0
     int failure = 0;
@@ -98,89 +180,77 @@ bool DecodeFast(InflateFields &s)
 
     // Adding bits above the buffered ones leaves an entry looked up from at least
     // litBits buffered bits valid, so the next entry is fetched as early as possible:
-    // before a match is copied, and after each literal.
+    // before a match is copied, and after each literal. Every round ends with a
+    // refill, so a round starts with at least 56 bits.
     Refill(bits, count, in);
     uint32_t e = litTable[bits & litMask];
-    while (in <= inLimit && wp < WindowSize) {
-        Refill(bits, count, in);
-        unsigned op = EntryOp(e);
-        if (op == OpLiteral) {
-            bits >>= EntryBits(e);
-            count -= EntryBits(e);
-            window[wp++] = uint8_t(EntryValue(e));
-            // Two more first-level literals fit in what is left (3 x 11 bits of 56),
-            // and the next lookup still has 23.
+    while (in <= inLimit && wp <= WindowSize - FastWindowRoom) {
+        if (e & EntryLiteral) {
+            DropEntry(bits, count, e);
+            PutLiterals(window, wp, e);
+            // Two more first-level entries fit in what is left (3 x 11 bits of 56), and
+            // the next lookup still has 23.
             e = litTable[bits & litMask];
-            if (EntryOp(e) == OpLiteral && wp < WindowSize) {
-                bits >>= EntryBits(e);
-                count -= EntryBits(e);
-                window[wp++] = uint8_t(EntryValue(e));
+            if (e & EntryLiteral) {
+                DropEntry(bits, count, e);
+                PutLiterals(window, wp, e);
                 e = litTable[bits & litMask];
-                if (EntryOp(e) == OpLiteral && wp < WindowSize) {
-                    bits >>= EntryBits(e);
-                    count -= EntryBits(e);
-                    window[wp++] = uint8_t(EntryValue(e));
+                if (e & EntryLiteral) {
+                    DropEntry(bits, count, e);
+                    PutLiterals(window, wp, e);
                     e = litTable[bits & litMask];
                 }
             }
+            Refill(bits, count, in);
             continue;
         }
-        if (op > OpSubTable) {
-            if (op == OpInvalid) {
-                failure = 5;
-                break;
-            }
-            bits >>= litBits;
-            count -= litBits;
-            e = litTable[EntryValue(e) + (bits & Mask(op - OpSubTable))];
-            op = EntryOp(e);
-            if (op == OpInvalid) {
-                failure = 5;
-                break;
-            }
-            if (op == OpLiteral) {
+        if (e & EntryExceptional) {
+            if (!(e & (EntryBad | EntryEnd))) {
+                // A sub-table: its index follows the first-level bits.
+                unsigned index = EntryValue(e) + ExtraOf(bits, e);
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
-                window[wp++] = uint8_t(EntryValue(e));
-                e = litTable[bits & litMask];
-                continue;
+                e = litTable[index];
+                if (e & EntryLiteral) {
+                    DropEntry(bits, count, e);
+                    window[wp++] = uint8_t(EntryValue(e));
+                    e = litTable[bits & litMask];
+                    Refill(bits, count, in);
+                    continue;
+                }
+            }
+            if (e & EntryBad) {
+                failure = 5;
+                break;
+            }
+            if (e & EntryEnd) {
+                DropEntry(bits, count, e);
+                blockEnded = true;
+                break;
             }
         }
-        if (op == OpEndOfBlock) {
-            bits >>= EntryBits(e);
-            count -= EntryBits(e);
-            blockEnded = true;
-            break;
-        }
-        bits >>= EntryBits(e);
-        count -= EntryBits(e);
-        unsigned length = EntryValue(e) + unsigned(bits & Mask(op));
-        bits >>= op;
-        count -= op;
+        uint64_t before = bits;
+        DropEntry(bits, count, e);
+        unsigned length = EntryValue(e) + ExtraOf(before, e);
 
         e = distTable[bits & distMask];
-        op = EntryOp(e);
-        if (op > OpSubTable) {
-            if (op == OpInvalid) {
-                failure = 5;
-                break;
+        if (e & EntryExceptional) {
+            if (!(e & EntryBad)) {
+                unsigned index = EntryValue(e) + ExtraOf(bits, e);
+                bits >>= EntryBits(e);
+                count -= EntryBits(e);
+                e = distTable[index];
             }
-            bits >>= distBits;
-            count -= distBits;
-            e = distTable[EntryValue(e) + (bits & Mask(op - OpSubTable))];
-            op = EntryOp(e);
-            if (op == OpInvalid) {
+            if (e & EntryBad) {
                 failure = 5;
                 break;
             }
         }
-        bits >>= EntryBits(e);
-        count -= EntryBits(e);
-        unsigned distance = EntryValue(e) + unsigned(bits & Mask(op));
-        bits >>= op;
-        count -= op;
+        before = bits;
+        DropEntry(bits, count, e);
+        unsigned distance = EntryValue(e) + ExtraOf(before, e);
 
-        if (distance > wp && distance > lapStart + wp) {  // before this file's first byte
+        if (distance > lapStart + wp) {  // before this file's first byte
             failure = 5;
             break;
         }
@@ -196,7 +266,21 @@ bool DecodeFast(InflateFields &s)
             wp = s.writePos;
             break;
         }
-        if (distance <= wp) {
+        if (length <= 32 && wp <= WindowSize - 64) {
+            // Short matches without length branches: the common case. Whether the
+            // source lies before dst or in the previous lap matters only when it is
+            // close to dst or to the window's end.
+            unsigned from = (wp - distance) & (WindowSize - 1);
+            if (distance >= 32 && from <= WindowSize - 32) {
+                CopyShortApart(window + wp, window + from, length);
+            } else if (distance <= wp) {
+                CopyShort(window + wp, distance, length);
+            } else {
+                unsigned first = WindowSize - from < length ? WindowSize - from : length;
+                std::memmove(window + wp, window + from, first);
+                ForwardCopy(window + wp + first, window, length - first);
+            }
+        } else if (distance <= wp) {
             CopyWithin(window + wp, length, distance);
         } else {
             unsigned from = wp + WindowSize - distance;
@@ -209,7 +293,7 @@ bool DecodeFast(InflateFields &s)
 
     s.inNext = in;
     s.bitBuffer = bits;
-    s.bitCount = count;
+    s.bitCount = unsigned(count & 0xFF);
     s.produced = lapStart + wp;
     s.writePos = wp;
     if (failure)
@@ -221,6 +305,36 @@ bool DecodeFast(InflateFields &s)
         s.overreach = s.lit.nominalBits;
     }
     return true;
+}
+
+bool DecodeFastPlain(InflateFields &s)
+{
+    return DecodeFastLoop(s);
+}
+
+// ZEVINF_NO_BMI2 builds the plain loop alone, to test it on a processor with BMI2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZEVINF_NO_BMI2)
+__attribute__((target("bmi2"))) bool DecodeFastBmi2(InflateFields &s)
+{
+    return DecodeFastLoop(s);
+}
+
+bool (*ChooseDecodeFast())(InflateFields &)
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") ? DecodeFastBmi2 : DecodeFastPlain;
+}
+
+bool (*const decodeFast)(InflateFields &) = ChooseDecodeFast();
+#else
+bool (*const decodeFast)(InflateFields &) = DecodeFastPlain;
+#endif
+
+}  // namespace
+
+bool DecodeFast(InflateFields &s)
+{
+    return decodeFast(s);
 }
 
 }  // namespace zevinf

@@ -279,13 +279,13 @@ namespace {
 
 bool FastLoopAllowed(InflateFields &s)
 {
-    if (s.matchLength)
+    if (s.matchLength || s.writePos > WindowSize - FastWindowRoom)
         return false;
     if (s.overreach > s.lit.nominalBits || s.dist.maxOverreach > s.lit.nominalBits)
         return false;
     if (size_t(s.inEnd - s.inNext) < 64)
         FillInput(s);
-    return size_t(s.inEnd - s.inNext) >= 32;  // the fast loop refills twice a round
+    return size_t(s.inEnd - s.inNext) >= 32;  // the fast loop stops 16 bytes before the end
 }
 
 bool DecodeCodes(InflateFields &s)
@@ -342,6 +342,16 @@ int NextByte(InflateFields &s)
     if (s.inNext == s.inEnd && !FillInput(s))
         return -1;
     return *s.inNext++;
+}
+
+int64_t InputOffset(InflateFields &s)
+{
+#ifdef _WIN32
+    int64_t at = _ftelli64(s.stream);
+#else
+    int64_t at = ftello(s.stream);
+#endif
+    return at < 0 ? -1 : at - (s.inEnd - s.inNext);
 }
 
 void ResetInput(InflateFields &s)

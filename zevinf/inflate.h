@@ -14,21 +14,59 @@ constexpr unsigned InputSize = 16384;
 // can be given back to the stream (stored blocks, trailers).
 constexpr unsigned InputKeep = 16;
 
-// Table entries: operation in bits 0-7, bits consumed at this level in bits 8-15,
-// value in bits 16-31.
+// Table entries are laid out for the fast loop (inffast.cpp):
+//   bits 0-7    the code's length at this level plus the bits that follow it: the extra
+//               bits of a length or distance, the index bits of a sub-table
+//   bits 8-11   the code's length at this level
+//   bits 12-15  flags: literal; exceptional (sub-table, end of block or invalid); end of
+//               block; invalid
+//   bits 16-31  value: the literal, the base, or where the sub-table starts
+// A literal entry with the end-of-block flag holds two literals whose codes both fit in
+// the first-level bits: the low byte covers both codes, the length field and the value's
+// low byte the first alone, which is all the slow path takes.
+// so that one mask and one shift give a length or distance with its extra bits. The
+// slow path sees the classic operation codes through EntryOp.
 enum : unsigned {
     OpEndOfBlock = 15,   // in the literal/length table only: no length code has 15 extra bits
     OpLiteral = 16,
     OpSubTable = 16,     // above 16: a sub-table indexed by (operation - 16) further bits
     OpInvalid = 99,
 };
+enum : uint32_t {
+    EntryLiteral = 0x1000,
+    EntryExceptional = 0x2000,
+    EntryEnd = 0x4000,
+    EntryBad = 0x8000,
+    EntryPair = EntryEnd,  // with EntryLiteral
+};
 inline uint32_t MakeEntry(unsigned op, unsigned bits, unsigned value)
 {
-    return op | (bits << 8) | (value << 16);
+    uint32_t e = bits << 8 | value << 16;
+    if (op == OpLiteral)
+        return e | bits | EntryLiteral;
+    if (op == OpInvalid)
+        return e | bits | EntryExceptional | EntryBad;
+    if (op == OpEndOfBlock)
+        return e | bits | EntryExceptional | EntryEnd;
+    if (op > OpSubTable)
+        return e | (bits + op - OpSubTable) | EntryExceptional;
+    return e | (bits + op);
 }
-inline unsigned EntryOp(uint32_t e) { return e & 0xFF; }
-inline unsigned EntryBits(uint32_t e) { return (e >> 8) & 0xFF; }
+inline unsigned EntryBits(uint32_t e) { return (e >> 8) & 0xF; }
 inline unsigned EntryValue(uint32_t e) { return e >> 16; }
+inline unsigned EntryFollowing(uint32_t e) { return (e & 0xFF) - EntryBits(e); }
+inline unsigned EntryOp(uint32_t e)
+{
+    if (e & EntryLiteral)
+        return OpLiteral;
+    if (e & EntryBad)
+        return OpInvalid;
+    if (e & EntryEnd)
+        return OpEndOfBlock;
+    if (e & EntryExceptional)
+        return OpSubTable + EntryFollowing(e);
+    return EntryFollowing(e);
+}
 
 struct HuffTable {
     const uint32_t *entries = nullptr;
@@ -55,6 +93,9 @@ constexpr unsigned DistCapacity = 512;
 constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 1024;
 constexpr unsigned FixedDistCapacity = 256;
+
+// The fast loop needs window room for three entries of two literals each.
+constexpr unsigned FastWindowRoom = 6;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {
@@ -95,7 +136,8 @@ struct InflateFields {
     uint16_t headerFlags = 0;
     uint16_t method = 0;
     uint32_t expectedCrc = 0;
-    uint32_t expectedSize = 0;
+    uint64_t expectedSize = 0;      // in full for Zip64 entries, else modulo 2^32
+    bool zip64 = false;             // a Zip64 extra field: 8-byte sizes in the descriptor
     uint32_t delivered = 0;         // modulo 2^32, as the trailer records it
     uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes
     WorkArea *work = nullptr;
@@ -136,12 +178,14 @@ struct InflateFields {
     bool readFailed = false;         // a read met the decoder's failure
     bool windowLost = false;         // the window was freed in the middle of a file
     bool serving = false;            // reads may be served straight from the window
+    int64_t dataEnd = -1;            // file offset after the last closed file's data and trailer
 };
 
 extern InflateFields InflateState;
 
 // Input.
 int NextByte(InflateFields &s);      // -1 at the end of the file
+int64_t InputOffset(InflateFields &s);  // file offset of the next unread byte
 void ResetInput(InflateFields &s);
 // Gives whole bytes the bit buffer holds back to the input and empties it.
 void ReturnBufferedBytes(InflateFields &s);

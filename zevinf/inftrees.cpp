@@ -25,14 +25,16 @@ const uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  
 
 namespace {
 
+// The low `length` bits of code in reverse order, without a loop: tables are built for
+// every block, and binary data comes in many small blocks.
 unsigned Reverse(unsigned code, unsigned length)
 {
-    unsigned r = 0;
-    while (length--) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
-    }
-    return r;
+    uint32_t x = code;
+    x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);
+    x = ((x & 0x3333) << 2) | ((x >> 2) & 0x3333);
+    x = ((x & 0x0F0F) << 4) | ((x >> 4) & 0x0F0F);
+    x = ((x & 0x00FF) << 8) | ((x >> 8) & 0x00FF);
+    return x >> (16 - length);
 }
 
 uint32_t SymbolEntry(unsigned symbol, unsigned bits, unsigned nonBase, const uint16_t *base,
@@ -47,6 +49,32 @@ uint32_t SymbolEntry(unsigned symbol, unsigned bits, unsigned nonBase, const uin
 }
 
 }  // namespace
+
+// Gives first-level literal entries whose bits also hold a whole second literal code
+// both literals. Only codes short enough to leave room for the shortest code are
+// visited, so tables of long codes cost nothing.
+static void PairLiterals(uint32_t *entries, unsigned l, const uint16_t *sorted,
+                         const uint8_t *sortedLength, const uint16_t *codes, unsigned used)
+{
+    unsigned shortest = sortedLength[0];
+    if (2 * shortest > l || l - shortest > 10)
+        return;
+    uint32_t single[1u << 10];  // the entries a second code is read from, as they were
+    std::memcpy(single, entries, sizeof(uint32_t) << (l - shortest));
+    for (unsigned k = 0; k < used && sortedLength[k] + shortest <= l; k++) {
+        if (sorted[k] > 255)
+            continue;
+        unsigned len = sortedLength[k], at = Reverse(codes[k], len);
+        uint32_t first = entries[at];  // only this code's own indices change here
+        for (unsigned j = 0; j < (1u << (l - len)); j++) {
+            uint32_t second = single[j];
+            unsigned both = len + EntryBits(second);
+            if ((second & EntryLiteral) && both <= l)
+                entries[at | j << len] = (first & 0xFFFF0F00) | both | EntryLiteral | EntryPair |
+                                         (EntryValue(second) & 0xFF) << 24;
+        }
+    }
+}
 
 // Clips the wanted lookup size to the shortest and longest code present.
 static unsigned ClipLookup(unsigned want, unsigned minLength, unsigned maxLength)
@@ -132,9 +160,12 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     unsigned rootSize = 1u << l;
     if (rootSize > capacity)
         return 3;
-    for (unsigned i = 0; i < rootSize; i++) {
-        entries[i] = MakeEntry(OpInvalid, 0, 0);
-        looks[i] = 0;
+    // A complete code fills every entry; only an incomplete one leaves gaps to mark.
+    if (left > 0) {
+        for (unsigned i = 0; i < rootSize; i++) {
+            entries[i] = MakeEntry(OpInvalid, 0, 0);
+            looks[i] = 0;
+        }
     }
     unsigned next = rootSize;
     unsigned overreach = 0, endOverreach = 0;
@@ -156,9 +187,11 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
                 subStart = next;
                 if (next + (1u << subBits) > capacity)
                     return 3;
-                for (unsigned i = 0; i < (1u << subBits); i++) {
-                    entries[next + i] = MakeEntry(OpInvalid, 0, 0);
-                    looks[next + i] = 0;
+                if (left > 0) {
+                    for (unsigned i = 0; i < (1u << subBits); i++) {
+                        entries[next + i] = MakeEntry(OpInvalid, 0, 0);
+                        looks[next + i] = 0;
+                    }
                 }
                 entries[rootIndex] = MakeEntry(OpSubTable + subBits, l, next);
                 next += 1u << subBits;
@@ -178,6 +211,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         if (EntryOp(e) == OpEndOfBlock)
             endOverreach = nominalLook[k] - len;
     }
+    if (nonBase == 257)
+        PairLiterals(entries, l, sorted, sortedLength, codes, used);
     table = HuffTable{entries, looks, l, nominal, overreach, endOverreach};
     return 0;
 }

@@ -16,6 +16,11 @@ namespace {
 
 const unsigned ChunkSize = 65536;
 
+const char Usage[] = "usage: zevcat [-g|-z] file...\n"
+                     "  writes the inflated contents of gzip files (-g) or of the first\n"
+                     "  entry of PKZIP archives (-z) to standard output; by default the\n"
+                     "  kind is taken from the file's first bytes\n";
+
 // Every failure leaves its code as the library's last error.
 void Complain(const char *path)
 {
@@ -24,9 +29,51 @@ void Complain(const char *path)
     std::fprintf(stderr, "zevcat: %s: %s\n", path, text);
 }
 
+// The library says only that it could not open the file; the system knows why.
+void ComplainOpen(const char *path)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (f) {
+        std::fclose(f);
+        Complain(path);
+        return;
+    }
+    std::fprintf(stderr, "zevcat: %s: %s\n", path, std::strerror(errno));
+}
+
+// The library reads the first member of a gzip file; say when more follow, since gzip
+// itself would have written them too.
+void NoteWhatFollows(const char *path)
+{
+    long long end = ZEVINFDATAEND();
+    FILE *f = std::fopen(path, "rb");
+    if (!f || end < 0)
+        return;
+    unsigned char magic[2] = {}, next[2] = {};
+    bool gzip = std::fread(magic, 1, 2, f) == 2 && magic[0] == 0x1F && magic[1] == 0x8B;
+#ifdef _WIN32
+    bool seeked = _fseeki64(f, end, SEEK_SET) == 0;
+#else
+    bool seeked = fseeko(f, off_t(end), SEEK_SET) == 0;
+#endif
+    size_t got = seeked ? std::fread(next, 1, 2, f) : 0;
+    std::fclose(f);
+    if (!gzip || got == 0)
+        return;
+    if (got == 2 && next[0] == 0x1F && next[1] == 0x8B)
+        std::fprintf(stderr, "zevcat: %s: further gzip members not written; only the first is read\n", path);
+    else
+        std::fprintf(stderr, "zevcat: %s: bytes after the gzip data ignored\n", path);
+}
+
 bool Cat(const char *path, int container, std::vector<char> &buffer)
 {
     int r = ZEVINFOPEN(path, container);
+    if (r == ZEV_INTERNAL) {
+        ComplainOpen(path);
+        ZEVINFCLOSE();
+        return false;
+    }
     if (r != 0) {
         Complain(path);
         ZEVINFCLOSE();
@@ -67,6 +114,7 @@ bool Cat(const char *path, int container, std::vector<char> &buffer)
         Complain(path);
         return false;
     }
+    NoteWhatFollows(path);
     return true;
 }
 
@@ -77,6 +125,10 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    if (argc > 1 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     int container = ZEV_DETECT;
     int firstFile = 1;
     if (argc > 1 && (!std::strcmp(argv[1], "-z") || !std::strcmp(argv[1], "-g"))) {
@@ -84,10 +136,7 @@ int main(int argc, char **argv)
         firstFile = 2;
     }
     if (firstFile >= argc) {
-        std::fprintf(stderr, "usage: zevcat [-g|-z] file...\n"
-                             "  writes the inflated contents of gzip files (-g) or of the first\n"
-                             "  entry of PKZIP archives (-z) to standard output; by default the\n"
-                             "  kind is taken from the file's first bytes\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
     std::vector<char> buffer(ChunkSize);

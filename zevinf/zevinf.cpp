@@ -96,23 +96,57 @@ int ReadGzipHeader(InflateFields &s)
     return 0;
 }
 
+// Reads the extra field of a local header: a Zip64 record gives the sizes that the
+// header marks with 0xFFFFFFFF, and makes a data descriptor's sizes 8 bytes wide.
+bool ReadPkzipExtra(InflateFields &s, uint32_t length, uint32_t headerSize)
+{
+    while (length >= 4) {
+        uint32_t id, size;
+        if (!ReadNumber(s, 2, id) || !ReadNumber(s, 2, size))
+            return false;
+        length -= 4;
+        if (size > length)
+            size = length;  // a record that overruns the field: skip the rest
+        length -= size;
+        if (id != 0x0001) {
+            if (!Skip(s, size))
+                return false;
+            continue;
+        }
+        s.zip64 = true;
+        // The uncompressed size comes first when the header could not hold it.
+        if (headerSize == 0xFFFFFFFF && size >= 8) {
+            uint32_t low, high;
+            if (!ReadNumber(s, 4, low) || !ReadNumber(s, 4, high))
+                return false;
+            s.expectedSize = uint64_t(high) << 32 | low;
+            size -= 8;
+        }
+        if (!Skip(s, size))
+            return false;
+    }
+    return Skip(s, length);
+}
+
 int ReadPkzipHeader(InflateFields &s)
 {
-    uint32_t flags, method, crc, size, nameLength, extraLength, ignored;
+    uint32_t flags, method, crc, size, nameLength, extraLength, packed;
     if (!Skip(s, 2) || !ReadNumber(s, 2, flags))
         return ZEV_HEADER_EOF;
     s.headerFlags = uint16_t(flags);
-    // Encryption and everything from bit 4 to bit 12 is beyond us.
-    if (flags & 0x1FF1)
+    // Encryption, patched data, strong encryption and the bits no writer uses are
+    // beyond us. Bit 11 only says the name is UTF-8, and we skip the name.
+    if (flags & 0x17F1)
         return ZEV_RESERVED;
     if (!ReadNumber(s, 2, method) || !Skip(s, 4) || !ReadNumber(s, 4, crc) ||
-        !ReadNumber(s, 4, ignored) || !ReadNumber(s, 4, size) || !ReadNumber(s, 2, nameLength) ||
+        !ReadNumber(s, 4, packed) || !ReadNumber(s, 4, size) || !ReadNumber(s, 2, nameLength) ||
         !ReadNumber(s, 2, extraLength))
         return ZEV_HEADER_EOF;
     s.method = uint16_t(method);
     s.expectedCrc = crc;
     s.expectedSize = size;
-    if (nameLength + extraLength + 30 > 65535 || !Skip(s, nameLength + extraLength))
+    if (nameLength + extraLength + 30 > 65535 || !Skip(s, nameLength) ||
+        !ReadPkzipExtra(s, extraLength, size))
         return ZEV_HEADER_EOF;
     return 0;
 }
@@ -153,12 +187,12 @@ void DecodeMore(InflateFields &s)
     s.crc = Crc32Update(s.crc, s.work->window + from, s.writePos - from);
 }
 
-uint32_t ReadTrailerNumber(InflateFields &s)
+uint64_t ReadTrailerNumber(InflateFields &s, int width = 4)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++) {
+    uint64_t v = 0;
+    for (int i = 0; i < width; i++) {
         int c = NextByte(s);
-        v |= uint32_t(c < 0 ? 0xFF : c) << (8 * i);  // missing bytes read as all ones
+        v |= uint64_t(c < 0 ? 0xFF : c) << (8 * i);  // missing bytes read as all ones
     }
     return v;
 }
@@ -184,27 +218,30 @@ int CheckData(InflateFields &s)
 
     uint32_t computed = ~s.crc;
     if (s.container == ContainerGzip) {
-        s.expectedCrc = ReadTrailerNumber(s);
+        s.expectedCrc = uint32_t(ReadTrailerNumber(s));
         s.expectedSize = ReadTrailerNumber(s);
     } else if (s.headerFlags & 0x08) {
-        uint32_t word = ReadTrailerNumber(s);
+        int width = s.zip64 ? 8 : 4;
+        uint32_t word = uint32_t(ReadTrailerNumber(s));
         if (word == 0x08074B50) {
-            s.expectedCrc = ReadTrailerNumber(s);
+            s.expectedCrc = uint32_t(ReadTrailerNumber(s));
             if (s.expectedCrc == computed) {
-                ReadTrailerNumber(s);
-                s.expectedSize = ReadTrailerNumber(s);
+                ReadTrailerNumber(s, width);
+                s.expectedSize = ReadTrailerNumber(s, width);
             }
         } else {
             s.expectedCrc = word;
-            ReadTrailerNumber(s);
-            s.expectedSize = ReadTrailerNumber(s);
+            ReadTrailerNumber(s, width);
+            s.expectedSize = ReadTrailerNumber(s, width);
         }
     }
+    s.dataEnd = InputOffset(s);
     if (computed != s.expectedCrc) {
         s.lastError = ZEV_BAD_CRC;
         return -1;
     }
-    if (s.delivered != s.expectedSize) {
+    // Zip64 sizes are checked in full; the others record the size modulo 2^32.
+    if (s.zip64 ? s.handedOut != s.expectedSize : s.delivered != uint32_t(s.expectedSize)) {
         s.lastError = ZEV_BAD_SIZE;
         return -1;
     }
@@ -229,6 +266,7 @@ int CheckData(InflateFields &s)
 int CloseChecks(InflateFields &s)
 {
     s.lastError = 0;
+    s.dataEnd = -1;
     int r = -1;
     if (!s.work || !s.stream || !(s.status & StatusHeaderRead)) {
         r = -1;
@@ -395,7 +433,9 @@ int ZEVAPI ZEVINFOPEN(const char *path, int container)
     s.container = uint8_t(container == ContainerPkzip || container == ContainerGzip ? container
                                                                                        : ContainerDetect);
     s.headerFlags = s.method = 0;
-    s.expectedCrc = s.expectedSize = 0;
+    s.expectedCrc = 0;
+    s.expectedSize = 0;
+    s.zip64 = false;
     s.delivered = 0;
     s.crc = 0xFFFFFFFF;
     ResetDecoder(s);
@@ -411,6 +451,11 @@ int ZEVAPI ZEVINFOPEN(const char *path, int container)
 int ZEVAPI ZEVINFALLOC(void)
 {
     return AllocateWindow(InflateState) ? 0 : 1;
+}
+
+long long ZEVAPI ZEVINFDATAEND(void)
+{
+    return InflateState.dataEnd;
 }
 
 int ZEVAPI ZEVINFLASTERROR(const char **text)

@@ -66,6 +66,10 @@ ZEVEXPORT int ZEVAPI ZEVINFOPEN(const char *path, int container);
 ZEVEXPORT int ZEVAPI ZEVINFALLOC(void);
 /* Ordinal 8: the code of the last failure; its text through text when that is not null. */
 ZEVEXPORT int ZEVAPI ZEVINFLASTERROR(const char **text);
+/* Ordinal 9: where the data of the last closed file ended: the offset of the byte after
+ * the gzip trailer or after the PKZIP entry and its data descriptor; -1 when that close
+ * did not read so far. Whatever lies beyond (further gzip members) was not read. */
+ZEVEXPORT long long ZEVAPI ZEVINFDATAEND(void);
 
 #ifdef __cplusplus
 }

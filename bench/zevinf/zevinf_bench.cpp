@@ -1,6 +1,7 @@
 // Decompresses the same gzip files with zevinf, zlib, libdeflate and ISA-L's igzip,
 // side by side, and prints output MB/s (median, min, max over the rounds) with the
-// ratio to zlib at the same read size.
+// ratios of the medians to zlib at the same read size (whole buffers: to zlib's 64 KiB
+// reads), to igzip and to libdeflate.
 //
 //   zevinf_bench [--rounds N] label=file.gz ...
 //   zevinf_bench --memory file.gz     peak memory of one zevinf decompression
@@ -209,34 +210,38 @@ int main(int argc, char **argv)
         return 2;
     }
     const int slowRounds = std::max(3, rounds / 2);
-    std::printf("%-26s %-11s %-8s %9s %9s %9s %8s\n", "input", "decoder", "reads", "median", "min",
-                "max", "x zlib");
+    std::printf("%-26s %-11s %-8s %9s %9s %9s %8s %8s %8s\n", "input", "decoder", "reads", "median",
+                "min", "max", "x zlib", "x igzip", "x libdfl");
     for (auto &[label, path] : inputs) {
         Bytes gz = ReadFile(path);
         uint32_t isize;
         std::memcpy(&isize, gz.data() + gz.size() - 4, 4);
         size_t size = isize;
         Bytes out(size + 64);
-        double zlibRate[3] = {};
-        const unsigned pieces[3] = {65536, 4096, 1};
-        const char *pieceNames[3] = {"64 KiB", "4 KiB", "1 byte"};
-        auto row = [&](const char *decoder, const char *reads, Figures f, double base) {
-            std::printf("%-26s %-11s %-8s %9.0f %9.0f %9.0f %8.2f\n", label.c_str(), decoder, reads,
-                        f.median, f.min, f.max, f.median / base);
+        // Every decoder and read size takes its turn in every round; 1-byte reads, which
+        // are slow, go in a second group with fewer rounds.
+        std::vector<Figures> f = MeasureTogether(
+            rounds, size,
+            {[&] { return RunZlib(path, 65536); }, [&] { return RunZevinf(path, 65536); },
+             [&] { return RunZlib(path, 4096); }, [&] { return RunZevinf(path, 4096); },
+             [&] { return RunLibdeflate(gz, out); }, [&] { return RunIgzip(gz, out); }});
+        std::vector<Figures> slow = MeasureTogether(
+            slowRounds, size, {[&] { return RunZlib(path, 1); }, [&] { return RunZevinf(path, 1); }});
+        double igzip = f[5].median, libdeflate = f[4].median;
+        auto row = [&](const char *decoder, const char *reads, Figures x, double zlib) {
+            std::printf("%-26s %-11s %-8s %9.0f %9.0f %9.0f %8.2f %8.2f %8.2f\n", label.c_str(), decoder,
+                        reads, x.median, x.min, x.max, x.median / zlib, x.median / igzip,
+                        x.median / libdeflate);
             std::fflush(stdout);
         };
-        for (int k = 0; k < 3; k++) {
-            int r = pieces[k] == 1 ? slowRounds : rounds;
-            std::vector<Figures> f = MeasureTogether(
-                r, size, {[&] { return RunZlib(path, pieces[k]); }, [&] { return RunZevinf(path, pieces[k]); }});
-            zlibRate[k] = f[0].median;
-            row("zlib", pieceNames[k], f[0], zlibRate[k]);
-            row("zevinf", pieceNames[k], f[1], zlibRate[k]);
-        }
-        std::vector<Figures> f = MeasureTogether(
-            rounds, size, {[&] { return RunLibdeflate(gz, out); }, [&] { return RunIgzip(gz, out); }});
-        row("libdeflate", "whole", f[0], zlibRate[0]);
-        row("igzip", "whole", f[1], zlibRate[0]);
+        row("zlib", "64 KiB", f[0], f[0].median);
+        row("zevinf", "64 KiB", f[1], f[0].median);
+        row("zlib", "4 KiB", f[2], f[2].median);
+        row("zevinf", "4 KiB", f[3], f[2].median);
+        row("zlib", "1 byte", slow[0], slow[0].median);
+        row("zevinf", "1 byte", slow[1], slow[0].median);
+        row("libdeflate", "whole", f[4], f[0].median);
+        row("igzip", "whole", f[5], f[0].median);
     }
     return 0;
 }

@@ -42,10 +42,8 @@ std::string CountText(int available, int selected, bool afterChange);
 // their number.
 std::string SelectionTextOf(const std::vector<std::string> &chosenEntries);
 
-// What the runner carries: the argument text as one PGP command (254 characters)
-// and the passphrase (79).
+// What the runner carries as one PGP command's argument text.
 constexpr size_t RunnerArgumentRoom = 254;
-constexpr size_t RunnerPassphraseRoom = 79;
 // DistList is read back from the settings file in at most 248 characters.
 constexpr size_t DistListRoom = 248;
 // What one chosen key takes in an argument text: "0x", eight digits, a blank.

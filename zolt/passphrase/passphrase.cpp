@@ -57,10 +57,11 @@ bool PassphraseStored()
     return AskPassOn() && !g_passphrase.cached.empty();
 }
 
-void GrayClearPassphraseCommand()
+// The main window keeps its menu bar also while the bar is hidden.
+void EnableClearPassphraseCommand(bool enabled)
 {
     if (g_app.menuBar)
-        EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void ApplyPasswordLook(HWND dialog, int control)
@@ -180,8 +181,8 @@ void OnPassphraseOk(HWND dialog)
         WipeSecret(typed, sizeof typed);
     }
     CopyChosenKey(dialog);
-    if (AskPassOn() && g_app.menuBar)
-        EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_ENABLED);
+    if (AskPassOn())
+        EnableClearPassphraseCommand(true);
     EmptyFields(dialog, {IDC_PASS_EDIT});
     EndDialog(dialog, 1);
 }
@@ -193,7 +194,7 @@ void OnClearPass(HWND dialog)
     SetDlgItemTextA(dialog, IDC_PASS_FRAME, "");
     Show(dialog, IDC_PASS_EDIT, true);
     SetFocus(GetDlgItem(dialog, IDC_PASS_EDIT));
-    GrayClearPassphraseCommand();
+    EnableClearPassphraseCommand(false);
 }
 
 void OnPassphraseCommand(HWND dialog, int id, HWND, UINT code)
@@ -315,8 +316,7 @@ void ClearCachedPassphrase()
 
 void UpdateClearPassphraseCommand()
 {
-    if (g_app.menuBar)
-        EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | (PassphraseStored() ? MF_ENABLED : MF_GRAYED));
+    EnableClearPassphraseCommand(PassphraseStored());
 }
 
 INT_PTR CALLBACK FNPASSPHRASEWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -371,7 +371,7 @@ void CheckPassphraseTimeout()
     if (!PassphraseTimedOut(g_passphraseSettings.PWTimeout, g_passphraseSettings.PWTimeValue, idle))
         return;
     ClearCachedPassphrase();
-    GrayClearPassphraseCommand();
+    EnableClearPassphraseCommand(false);
 }
 
 int AskConvEncryptPassphrase(HWND owner)

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "keys/keylist_rules.h"
-
 bool PassphraseTimedOut(int pwTimeout, const std::string &pwTimeValue, double secondsElapsed)
 {
     if (pwTimeout == 0)

@@ -9,6 +9,7 @@ bool PassphraseTimedOut(int pwTimeout, const std::string &pwTimeValue, double se
 
 // The dialog takes this many characters; the runner carries fewer.
 constexpr size_t PassphraseDialogRoom = 159;
+constexpr size_t RunnerPassphraseRoom = 79;
 constexpr size_t ConventionalPassphraseRoom = 79;
 bool PassphraseFitsRunner(const std::string &passphrase);
 

@@ -123,6 +123,23 @@
 #define IDC_REPORT_REQUEST   103
 #define IDC_REPORT_ICON      124
 
+// Passphrase dialog (400).
+#define IDC_PASS_NOSIG       101
+#define IDC_PASS_EDIT        102
+#define IDC_PASS_KEYS        103
+#define IDC_PASS_CLEAR       104
+#define IDC_PASS_FRAME       116
+#define IDC_PASS_KEYLABEL    123
+
+// Key selection (700).
+#define IDC_KEYLIST_LIST     101
+#define IDC_KEYLIST_SEARCH   102
+#define IDC_KEYLIST_COUNT    103
+
+// Conventional passphrases (2100, 2200).
+#define IDC_CONV_PASS        101
+#define IDC_CONV_CONFIRM     102
+
 // Cut/Paste conventions (dialog 1500): the method buttons carry the method values.
 #define IDC_KEYS_MESSAGES    101
 #define IDC_KEYS_CAPTURE     102
@@ -148,22 +165,6 @@
 #define IDC_CLASS_READONLY   111
 #define IDC_CLASS_ADD        113
 #define IDC_CLASS_DEL        114
-// Passphrase dialog (400).
-#define IDC_PASS_NOSIG       101
-#define IDC_PASS_EDIT        102
-#define IDC_PASS_KEYS        103
-#define IDC_PASS_CLEAR       104
-#define IDC_PASS_FRAME       116
-#define IDC_PASS_KEYLABEL    123
-
-// Key selection (700).
-#define IDC_KEYLIST_LIST     101
-#define IDC_KEYLIST_SEARCH   102
-#define IDC_KEYLIST_COUNT    103
-
-// Conventional passphrases (2100, 2200).
-#define IDC_CONV_PASS        101
-#define IDC_CONV_CONFIRM     102
 
 // Key management (dialog 1700).
 #define IDC_KEYMAN_FRAGMENT  101

@@ -9,9 +9,10 @@ TEST(ZevinfDll, ExportsByNameAndOrdinal)
 {
     HMODULE dll = LoadLibraryA("zevinf.dll");
     ASSERT_NE(nullptr, dll);
-    const char *names[] = {"WEP",        "ZEVGETORIGSIZE", "ZEVINFCLOSE", "ZEVINFFREE",
-                           "ZEVINFREAD", "ZEVINFOPEN",     "ZEVINFALLOC", "ZEVINFLASTERROR"};
-    for (int ordinal = 1; ordinal <= 8; ordinal++) {
+    const char *names[] = {"WEP",         "ZEVGETORIGSIZE",  "ZEVINFCLOSE",
+                           "ZEVINFFREE",  "ZEVINFREAD",      "ZEVINFOPEN",
+                           "ZEVINFALLOC", "ZEVINFLASTERROR", "ZEVINFDATAEND"};
+    for (int ordinal = 1; ordinal <= 9; ordinal++) {
         FARPROC byName = GetProcAddress(dll, names[ordinal - 1]);
         FARPROC byOrdinal = GetProcAddress(dll, MAKEINTRESOURCEA(ordinal));
         EXPECT_NE(nullptr, byName) << names[ordinal - 1];

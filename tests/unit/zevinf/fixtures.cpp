@@ -100,6 +100,12 @@ void Put32(Bytes &b, uint32_t v)
     Put16(b, v >> 16);
 }
 
+void Put64(Bytes &b, uint64_t v)
+{
+    Put32(b, uint32_t(v));
+    Put32(b, uint32_t(v >> 32));
+}
+
 void Append(Bytes &b, const Bytes &more)
 {
     b.insert(b.end(), more.begin(), more.end());
@@ -152,24 +158,42 @@ Bytes Zip(const std::vector<ZipEntry> &entries, bool centralDirectory)
         offsets.push_back(uint32_t(b.size()));
         uint16_t flags = uint16_t(e.flags | (e.descriptor ? 0x08 : 0));
         uint32_t crc = Crc32(e.data);
+        uint64_t packed = e.stored.size(), size = e.data.size() + e.sizeSkew;
+        Bytes extra;
+        if (e.zip64) {
+            Put16(extra, 0x5455);  // a timestamp record first
+            Put16(extra, 5);
+            extra.push_back(1);
+            Put32(extra, 0);
+            Put16(extra, 0x0001);
+            Put16(extra, 16);
+            Put64(extra, e.descriptor ? 0 : size);
+            Put64(extra, e.descriptor ? 0 : packed);
+        }
         Put32(b, 0x04034B50);
-        Put16(b, 20);
+        Put16(b, e.zip64 ? 45 : 20);
         Put16(b, flags);
         Put16(b, e.method);
         Put32(b, 0);
         Put32(b, e.descriptor ? 0 : crc);
-        Put32(b, e.descriptor ? 0 : uint32_t(e.stored.size()));
-        Put32(b, e.descriptor ? 0 : uint32_t(e.data.size()));
+        Put32(b, e.zip64 ? 0xFFFFFFFF : e.descriptor ? 0 : uint32_t(packed));
+        Put32(b, e.zip64 ? 0xFFFFFFFF : e.descriptor ? 0 : uint32_t(size));
         Put16(b, uint32_t(e.name.size()));
-        Put16(b, 0);
+        Put16(b, uint32_t(extra.size()));
         b.insert(b.end(), e.name.begin(), e.name.end());
+        Append(b, extra);
         Append(b, e.stored);
         if (e.descriptor) {
             if (e.descriptorSignature)
                 Put32(b, 0x08074B50);
             Put32(b, crc);
-            Put32(b, uint32_t(e.stored.size()));
-            Put32(b, uint32_t(e.data.size()));
+            if (e.zip64) {
+                Put64(b, packed);
+                Put64(b, size);
+            } else {
+                Put32(b, uint32_t(packed));
+                Put32(b, uint32_t(size));
+            }
         }
     }
     if (!centralDirectory)

@@ -50,6 +50,10 @@ struct ZipEntry {
     uint16_t flags = 0;
     bool descriptor = false;           // data descriptor after the data (flag bit 3)
     bool descriptorSignature = true;
+    // Zip64: sizes 0xFFFFFFFF in the header, the real ones in a Zip64 extra record
+    // (after a timestamp record), and 8-byte sizes in the descriptor.
+    bool zip64 = false;
+    uint64_t sizeSkew = 0;             // added to the uncompressed size recorded
 };
 // Local entries followed by a central directory (or, with centralDirectory false, nothing).
 Bytes Zip(const std::vector<ZipEntry> &entries, bool centralDirectory = true);

@@ -223,8 +223,20 @@ TEST(ZevinfHeader, PkzipEntries)
     describedBare.descriptorSignature = false;
     ZipEntry encrypted = DeflatedEntry(first);
     encrypted.flags = 0x01;
-    ZipEntry utf8Name = DeflatedEntry(first);
+    ZipEntry utf8Name = DeflatedEntry(first, "\xC3\xBC.txt");
     utf8Name.flags = 0x800;
+    ZipEntry patched = DeflatedEntry(first), strong = DeflatedEntry(first);
+    patched.flags = 0x20;
+    strong.flags = 0x40;
+    ZipEntry zip64 = DeflatedEntry(first);
+    zip64.zip64 = true;
+    ZipEntry zip64Described = zip64;
+    zip64Described.descriptor = true;
+    ZipEntry zip64DescribedBare = zip64Described;
+    zip64DescribedBare.descriptorSignature = false;
+    // Sizes 4 GiB apart agree modulo 2^32: only a check in full tells them apart.
+    ZipEntry zip64Larger = zip64, zip64DescribedLarger = zip64Described;
+    zip64Larger.sizeSkew = zip64DescribedLarger.sizeSkew = uint64_t(1) << 32;
     ZipEntry longName = DeflatedEntry(first);
     longName.name = std::string(65535 - 29, 'n');
     ZipEntry badCrc = DeflatedEntry(first);
@@ -242,7 +254,15 @@ TEST(ZevinfHeader, PkzipEntries)
         {"data descriptor without signature", Zip({describedBare}), 0, 0, 0, 0},
         {"nothing after the entry", Zip({DeflatedEntry(first)}, false), 0, 0, 5, 5},
         {"encrypted", Zip({encrypted}), 3, 3, -1, 0},
-        {"flag bit 11", Zip({utf8Name}), 3, 3, -1, 0},
+        {"UTF-8 name (flag bit 11)", Zip({utf8Name}), 0, 0, 0, 0},
+        {"patched data", Zip({patched}), 3, 3, -1, 0},
+        {"strong encryption", Zip({strong}), 3, 3, -1, 0},
+        {"Zip64 sizes in the extra field", Zip({zip64}), 0, 0, 0, 0},
+        {"Zip64 descriptor with signature", Zip({zip64Described}), 0, 0, 0, 0},
+        {"Zip64 descriptor without signature", Zip({zip64DescribedBare}), 0, 0, 0, 0},
+        {"Zip64 descriptor, then another entry", Zip({zip64Described, DeflatedEntry(second)}), 0, 0, 6, 6},
+        {"Zip64 extra field records 4 GiB more", Zip({zip64Larger}), 0, 0, -1, 7},
+        {"Zip64 descriptor records 4 GiB more", Zip({zip64DescribedLarger}), 0, 0, -1, 7},
         {"name and extra past 65535", Zip({longName}), 4, 4, -1, 0},
         {"recorded CRC differs", Zip({badCrc}), 0, 0, -1, 8},
     };
@@ -404,6 +424,50 @@ TEST(ZevinfClose, OrigSize)
     EXPECT_EQ(0x04030201u, ZEVGETORIGSIZE(four.Path()));
     EXPECT_EQ(0u, ZEVGETORIGSIZE("no such file here.gz"));
     EXPECT_EQ(0u, ZEVGETORIGSIZE(nullptr));
+}
+
+TEST(ZevinfClose, DataEnd)
+{
+    Bytes data = TextData(30000, 10);
+    Bytes member = GzipOf(data), twoMembers = member, withTail = member;
+    Bytes more = GzipOf(TextData(700, 11));
+    twoMembers.insert(twoMembers.end(), more.begin(), more.end());
+    withTail.insert(withTail.end(), 5, 0);
+    ZipEntry described = DeflatedEntry(data);
+    described.descriptor = true;
+    ZipEntry zip64 = described;
+    zip64.zip64 = true;
+    Bytes zipped = Zip({described}), zipped64 = Zip({zip64});
+    // Right after the descriptor the central directory begins; the end record says where.
+    auto entryEnd = [](const Bytes &zip) {
+        uint32_t start;
+        std::memcpy(&start, zip.data() + zip.size() - 6, 4);
+        return (long long)start;
+    };
+
+    struct Case {
+        const char *what;
+        Bytes file;
+        bool readAll;
+        long long end;
+    } cases[] = {
+        {"one member", member, true, (long long)member.size()},
+        {"two members: the end of the first", twoMembers, true, (long long)member.size()},
+        {"zeros after the member", withTail, true, (long long)member.size()},
+        {"PKZIP entry with descriptor", zipped, true, entryEnd(zipped)},
+        {"Zip64 entry with descriptor", zipped64, true, entryEnd(zipped64)},
+        {"closed before any read", member, false, -1},
+    };
+    for (const Case &c : cases) {
+        TempFile f(c.file);
+        ASSERT_EQ(0, ZEVINFOPEN(f.Path(), 0)) << c.what;
+        Bytes out(data.size() + 1);
+        if (c.readAll) {
+            EXPECT_EQ(int(data.size()), ZEVINFREAD(out.data(), unsigned(out.size()))) << c.what;
+        }
+        ZEVINFCLOSE();
+        EXPECT_EQ(c.end, ZEVINFDATAEND()) << c.what;
+    }
 }
 
 // --- the decoder --------------------------------------------------------------------
@@ -635,6 +699,99 @@ TEST(ZevinfDecode, StoredBlockAfterHuffmanBlock)
         if (!c.failureError) {
             EXPECT_EQ(0, o.closeResult) << c.what << " " << c.bitsOfByteUsed;
         }
+    }
+}
+
+// Writes fixed-code literals and matches and keeps the output they stand for.
+struct FixedStream {
+    BitWriter w;
+    Bytes out;
+    void Literal(uint8_t c)
+    {
+        FixedSymbol(w, c);
+        out.push_back(c);
+    }
+    void Match(unsigned length, unsigned distance)
+    {
+        FixedMatch(w, length, distance);
+        for (unsigned i = 0; i < length; i++)
+            out.push_back(out[out.size() - distance]);
+    }
+    // Cheap output up to position `to`: long matches, then literals.
+    void FillTo(size_t to, std::mt19937 &rng)
+    {
+        while (out.size() + 258 + 3 <= to)
+            Match(258, 1 + rng() % 30000 % out.size());
+        while (out.size() < to)
+            Literal(uint8_t(rng()));
+    }
+};
+
+// Matches that end at and just before the window's end, from every kind of distance,
+// each followed by a match from 32 KiB back that reads the bytes just past it: a copy
+// that wrote past a match's end would show there.
+TEST(ZevinfDecode, MatchesNearTheWindowsEnd)
+{
+    std::mt19937 rng(5);
+    FixedStream f;
+    f.w.Bits(1, 1);
+    f.w.Bits(1, 2);
+    for (int i = 0; i < 300; i++)
+        f.Literal(uint8_t(rng()));
+    const unsigned distances[] = {1, 3, 8, 15, 16, 31, 32, 33, 4000, 32768};
+    const unsigned lengths[] = {3, 15, 16, 31, 32, 33, 258};
+    const unsigned fromTheEnd[] = {0, 1, 32, 33, 64, 65, 100};
+    unsigned combination = 0;
+    for (unsigned end : fromTheEnd)
+        for (unsigned length : lengths)
+            for (unsigned distance : distances) {
+                size_t lap = f.out.size() / 32768 + 1;
+                f.FillTo(std::max<size_t>(lap * 32768 - end - length, 32768), rng);
+                f.Match(length, distance);
+                f.Match(32, 32768 - combination++ % 33);
+            }
+    FixedSymbol(f.w, 256);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}, {31, 4096, 7}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
+// The end of the deflate data at every bit position: a final match right before the
+// end-of-block code, the trailer straight after; and cut off after the length code.
+TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
+{
+    std::mt19937 rng(6);
+    for (unsigned n = 0; n < 90; n++) {
+        FixedStream f;
+        f.w.Bits(1, 1);
+        f.w.Bits(1, 2);
+        f.Literal('a');
+        for (unsigned i = 0; i < n; i++)
+            f.Literal(uint8_t(rng() % 2 ? 'a' + rng() % 26 : 144 + rng() % 112));  // 8 or 9 bits
+        f.Match(3 + rng() % 256, 1 + rng() % f.out.size());
+        unsigned cutAt = f.w.BitPosition() / 8;
+        FixedSymbol(f.w, 256);
+        Bytes deflated = f.w.Finish();
+        ZipEntry entry;
+        entry.data = f.out;
+        entry.stored = deflated;
+        entry.descriptor = true;
+        TempFile gz(GzipRaw(deflated, AsString(f.out))), zip(Zip({entry}));
+        for (const TempFile *file : {&gz, &zip})
+            for (unsigned piece : {65536u, 1u}) {
+                Outcome o = Decompress(file->Path(), {piece});
+                EXPECT_EQ(0, o.readFailure) << n;
+                EXPECT_TRUE(o.data == f.out) << n;
+                EXPECT_EQ(0, o.closeResult) << n;
+            }
+        TempFile cut(Gzip(Bytes(deflated.begin(), deflated.begin() + cutAt), Crc32(f.out),
+                          uint32_t(f.out.size())));
+        Outcome o = Decompress(cut.Path(), Whole);
+        EXPECT_TRUE(o.readFailure == -1 || o.closeResult == -1) << n;
     }
 }
 

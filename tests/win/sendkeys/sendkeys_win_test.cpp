@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "driver.h"
+
 namespace {
 typedef int(WINAPI *SendEntry)(const char *);
 typedef int(WINAPI *ArmEntry)(HINSTANCE);
@@ -13,52 +15,10 @@ typedef int(WINAPI *DisarmEntry)();
 
 const DWORD kBoundMs = 10000;
 
-std::string BinPath(const char *file)
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path, n);
-    return dir.substr(0, dir.find_last_of("\\/") + 1) + file;
-}
-
-// Polls a condition until it holds or the bound runs out.
-template <typename Condition> bool WaitFor(Condition condition, DWORD boundMs = kBoundMs)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (condition())
-            return true;
-        if (GetTickCount() - start > boundMs)
-            return false;
-        Sleep(10);
-    }
-}
-
-struct FindArgs {
-    DWORD pid;
-    const char *className;
-    HWND found;
-};
-
-BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM lp)
-{
-    FindArgs *args = (FindArgs *)lp;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char cls[64] = "";
-    GetClassNameA(hwnd, cls, sizeof cls);
-    if (pid == args->pid && lstrcmpA(cls, args->className) == 0 && IsWindowVisible(hwnd)) {
-        args->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// WM_GETTEXT ourselves: GetWindowText does not ask another process's control.
-std::wstring WindowText(HWND hwnd)
+std::wstring EditText(HWND edit)
 {
     wchar_t buf[4096] = L"";
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, (LPARAM)buf, SMTO_ABORTIFHUNG, kBoundMs, nullptr);
+    SendMessageTimeoutW(edit, WM_GETTEXT, 4096, (LPARAM)buf, SMTO_ABORTIFHUNG, kBoundMs, nullptr);
     return buf;
 }
 
@@ -68,13 +28,13 @@ protected:
     SendEntry send = nullptr;
     ArmEntry arm = nullptr;
     DisarmEntry disarm = nullptr;
-    PROCESS_INFORMATION process = {};
+    driver::Process process;
     HWND window = nullptr;
     HWND edit = nullptr;
 
     void SetUp() override
     {
-        library = LoadLibraryA(BinPath("sendkeys.dll").c_str());
+        library = LoadLibraryA((driver::ProgramFolder() + "\\sendkeys.dll").c_str());
         ASSERT_NE(nullptr, library);
         send = (SendEntry)(void *)GetProcAddress(library, MAKEINTRESOURCEA(2));
         arm = (ArmEntry)(void *)GetProcAddress(library, MAKEINTRESOURCEA(4));
@@ -84,46 +44,23 @@ protected:
 
     void TearDown() override
     {
-        if (process.hProcess) {
-            if (window) {
-                // An unmodified text: notepad then closes without asking to save.
-                if (edit)
-                    Clear();
-                PostMessageA(window, WM_CLOSE, 0, 0);
-            }
-            if (WaitForSingleObject(process.hProcess, kBoundMs) != WAIT_OBJECT_0)
-                TerminateProcess(process.hProcess, 1);
-            CloseHandle(process.hProcess);
-            CloseHandle(process.hThread);
-        }
+        // An unmodified text: notepad then closes without asking to save.
+        if (edit)
+            Clear();
+        process.Close(kBoundMs);
         if (library)
             FreeLibrary(library);
     }
 
-    void StartRecorder() { Start(BinPath("keyrecorder.exe"), "ZoltKeyRecorder"); }
+    void StartRecorder() { Start(driver::ProgramFolder() + "\\keyrecorder.exe", "ZoltKeyRecorder"); }
 
     void Start(const std::string &exe, const char *className)
     {
-        // NUL for the child's standard handles: Wine would keep ctest's pipe open.
-        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-        HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &sa, OPEN_EXISTING, 0, nullptr);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = si.hStdOutput = si.hStdError = nul;
-        std::string cmd = "\"" + exe + "\"";
-        BOOL ok = CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                                 &process);
-        CloseHandle(nul);
-        ASSERT_TRUE(ok) << GetLastError();
-        WaitForInputIdle(process.hProcess, kBoundMs);
-        FindArgs args = {process.dwProcessId, className, nullptr};
-        ASSERT_TRUE(WaitFor([&] {
-            EnumWindows(FindTopLevel, (LPARAM)&args);
-            return args.found != nullptr;
-        }));
-        window = args.found;
+        driver::StartOptions options;
+        options.program = exe;
+        ASSERT_TRUE(process.Start(options)) << process.Error();
+        window = driver::WaitForWindow(process, className, kBoundMs);
+        ASSERT_NE(nullptr, window);
         edit = FindWindowExA(window, nullptr, "Edit", nullptr);
         ASSERT_NE(nullptr, edit);
         ASSERT_NO_FATAL_FAILURE(Focus());
@@ -131,19 +68,7 @@ protected:
 
     // SetForegroundWindow takes effect asynchronously: type only once the recorder's
     // edit control really holds the focus.
-    void Focus()
-    {
-        DWORD thread = GetWindowThreadProcessId(window, nullptr);
-        int tries = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            if (tries++ % 20 == 0)
-                SetForegroundWindow(window);
-            GUITHREADINFO info = {};
-            info.cbSize = sizeof info;
-            return GetForegroundWindow() == window && GetGUIThreadInfo(thread, &info) &&
-                   info.hwndFocus == edit;
-        })) << "the recorder never got the focus";
-    }
+    void Focus() { ASSERT_TRUE(driver::FocusWindow(edit, kBoundMs)) << "the window never got the focus"; }
 
     void Clear()
     {
@@ -154,17 +79,13 @@ protected:
     // report what arrived when it never came.
     void ExpectText(const std::wstring &expected, const char *keys)
     {
-        bool arrived = WaitFor([&] { return WindowText(edit) == expected; });
-        EXPECT_TRUE(arrived) << "keys \"" << keys << "\" gave \"" << Narrow(WindowText(edit)) << "\"";
+        bool arrived = driver::WaitUntil([&] { return EditText(edit) == expected; }, kBoundMs);
+        EXPECT_TRUE(arrived) << "keys \"" << keys << "\" gave \"" << Narrow(EditText(edit)) << "\"";
     }
 
     void ExpectTitle(const char *title)
     {
-        bool arrived = WaitFor([&] {
-            char buf[128] = "";
-            GetWindowTextA(window, buf, sizeof buf);
-            return lstrcmpA(buf, title) == 0;
-        });
+        bool arrived = driver::WaitUntil([&] { return driver::WindowText(window) == title; }, kBoundMs);
         EXPECT_TRUE(arrived) << title;
     }
 
