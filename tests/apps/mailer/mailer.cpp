@@ -368,6 +368,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
             OpenNewMessage(instance);
             continue;
         }
+        // Keys typed in one go after Ctrl+N were aimed, when they were queued, at
+        // the window that had the focus then: they belong to the new message.
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && GetFocus() && msg.hwnd != GetFocus())
+            msg.hwnd = GetFocus();
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

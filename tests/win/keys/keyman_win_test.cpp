@@ -280,4 +280,69 @@ TEST_F(Scan, EmptyFolderRunsNothing)
     EXPECT_FALSE(driver::FileExists(work.TempDir() + "\\p.bat"));
 }
 
+class Requests : public KeyManagement {
+protected:
+    driver::Process mailer;
+    HMODULE sendkeys = nullptr;
+
+    void SetUp() override
+    {
+        KeyManagement::SetUp();
+        sendkeys = LoadLibraryA((driver::ProgramFolder() + "\\sendkeys.dll").c_str());
+        ASSERT_NE(nullptr, sendkeys);
+        BindKeySender(sendkeys);
+        driver::StartOptions options;
+        options.program = driver::ProgramFolder() + "\\mailer.exe";
+        ASSERT_TRUE(mailer.Start(options)) << mailer.Error();
+        ASSERT_NE(nullptr, driver::WaitForWindow(mailer, "ZoltMailer", kBoundMs));
+        // Part of the mailer's title is enough to find it.
+        work.WriteIni("KeyServ", "MailerBar", "Test Mail");
+        ASSERT_TRUE(driver::WriteFileBytes(WorkFilePath("pgpout", ""),
+                                           std::string("Key matching expected Key ID ") + CarolId +
+                                               " not found in file 'pubring.pgp'.\r\n"));
+    }
+
+    void TearDown() override
+    {
+        BindKeySender(nullptr);
+        mailer.Close();
+    }
+
+    // The report window open here while `act` works on it and closes it.
+    void WithReport(const std::function<void(DWORD, HWND)> &act)
+    {
+        WhileActing(
+            [&](DWORD thread) {
+                HWND report = WaitForDialog(thread, IsReport);
+                ASSERT_NE(nullptr, report) << "no report window";
+                act(thread, report);
+                Click(report, IDOK);
+            },
+            [&] { return ShowReportWindow(nullptr); });
+    }
+};
+
+TEST_F(Requests, FaultyMacroShowsTheErrorAndOpensTheSettings)
+{
+    work.WriteIni("KeyServ", "ServAdd", "^nMGET XXXXXXXX{TAB");
+    std::string error, macro;
+    bool stillEnabled = false;
+    WithReport([&](DWORD thread, HWND report) {
+        Click(report, IDC_REPORT_REQUEST);
+        HWND box = WaitForDialog(thread, [](HWND w) { return driver::WindowText(w) == "There is an error in your mailer string"; });
+        ASSERT_NE(nullptr, box);
+        error = BoxText(box);
+        Click(box, IDOK);
+        HWND settings = WaitForDialog(thread, [](HWND w) { return GetDlgItem(w, IDC_KEYSERV_AUTODEL) != nullptr; });
+        ASSERT_NE(nullptr, settings) << "no key-server settings";
+        macro = driver::WindowText(GetDlgItem(settings, IDC_KEYSERV_MACRO));
+        Click(settings, IDCANCEL);
+        driver::WaitForWindowGone(settings, kBoundMs);
+        stillEnabled = IsWindowEnabled(GetDlgItem(report, IDC_REPORT_REQUEST)) != FALSE;
+    });
+    EXPECT_EQ("Missing Close Brace", error);
+    EXPECT_EQ("^nMGET XXXXXXXX{TAB", macro);
+    EXPECT_TRUE(stillEnabled);
+}
+
 }  // namespace
