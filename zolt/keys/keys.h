@@ -45,10 +45,22 @@ INT_PTR CALLBACK FNKEYLISTWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
 // Section "CertKey" has keys, in the settings file or at CertificationPath.
 bool CertificationDataExists();
 
-// ---- Not landed yet (placeholders.cpp) ----
+// ---- Key management (dialog 1700, modeless) ----
+// 1 once the dialog stands beside the owner, else 0.
 int ShowKeyManagement(HWND owner);
+INT_PTR CALLBACK FNKEYMANWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Lets PGP add the keys of every file in the attachment folder: 1 when the key ID
+// turned up in what it printed (and, with AutoDel, that file is gone), else 0.
+int ScanAttachments(HWND owner, const std::string &keyId);
+
+// ---- Key-server and certification requests (dialogs 2300, 2500) ----
 int ShowKeyServerSettings(HWND owner);
 int ShowCertificationRequest(HWND owner);
-// Key requests from the report window's "&Scan" and "&Request" buttons.
+INT_PTR CALLBACK FNKEYSERVWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FNCERTKEYWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The report window's "&Scan" and "&Request" buttons.
 void LookForMissingKey(HWND reportWindow);
 void RequestMissingKey(HWND reportWindow);
+// A top-level window titled exactly so, else a window of that class, else the
+// first whose title contains the text; nullptr when none.
+HWND FindMailerWindow(const std::string &text);

@@ -237,6 +237,40 @@
 #define IDC_ZDEF_OUTDIR      113
 #define IDC_ZDEF_CONVENC     114
 #define IDC_ZDEF_CONVDEC     115
+// Key management (dialog 1700).
+#define IDC_KEYMAN_FRAGMENT  101
+#define IDC_KEYMAN_LIST      102
+#define IDC_KEYMAN_SIGN      103
+#define IDC_KEYMAN_REMOVE    104
+#define IDC_KEYMAN_CERTSIGS  105
+#define IDC_KEYMAN_SHOWSIGS  106
+#define IDC_KEYMAN_FINGER    107
+#define IDS_FRAGMENTTOOLONG  1701
+
+// Key-server settings (dialog 2300).
+#define IDC_KEYSERV_MAILER   101
+#define IDC_KEYSERV_MACRO    102
+#define IDC_KEYSERV_ATTPATH  103
+#define IDC_KEYSERV_AUTODEL  104
+
+// Certification request (dialog 2500): the form's fields and labels; the pairs
+// follow the keys Line1 to Line8.
+#define IDC_CERT_FIELD5      101
+#define IDC_CERT_FIELD1      102
+#define IDC_CERT_FIELD2      103
+#define IDC_CERT_FIELD3      104
+#define IDC_CERT_FIELD4      105
+#define IDC_CERT_LABEL6      106
+#define IDC_CERT_LABEL5      107
+#define IDC_CERT_FIELD6      108
+#define IDC_CERT_LABEL7      109
+#define IDC_CERT_FIELD7      110
+#define IDC_CERT_LABEL8      111
+#define IDC_CERT_FIELD8      112
+#define IDC_CERT_LABEL2      121
+#define IDC_CERT_LABEL3      122
+#define IDC_CERT_LABEL4      125
+#define IDC_CERT_LABEL1      129
 
 // Private window messages.
 #define WM_CANCELWAIT        1525

@@ -16,6 +16,9 @@ struct ReportState {
 };
 extern ReportState g_report;
 
+// Takes the key-server values again after the settings dialog wrote them.
+void RereadKeyServerValues();
+
 // The key server's mail address in the default request macro.
 extern const char *const DefaultKeyServerAddress;
 

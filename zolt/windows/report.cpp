@@ -16,19 +16,19 @@
 ReportState g_report;
 const char *const DefaultKeyServerAddress = "pgp-public-keys@keys.example.net";
 
-namespace {
-
-// Each window keeps its own font: a report opened from within another (Scan runs
-// PGP, whose report opens on top) must neither take nor free the outer one's.
-const char kFontProperty[] = "zolt.reportfont";
-
-void ReadKeyServerValues()
+void RereadKeyServerValues()
 {
     std::string macro = std::string("^n") + DefaultKeyServerAddress + "{TAB}MGET XXXXXXXX{TAB3}MGET XXXXXXXX";
     g_report.ServAdd = ReadSetting("KeyServ", "ServAdd", macro.c_str(), 201, g_settings.KeyServerPath);
     g_report.AttPath = ReadSetting("KeyServ", "AttPath", "", 81, g_settings.KeyServerPath);
     g_report.AutoDel = ReadSettingInt("KeyServ", "AutoDel", 0, g_settings.KeyServerPath);
 }
+
+namespace {
+
+// Each window keeps its own font: a report opened from within another (Scan runs
+// PGP, whose report opens on top) must neither take nor free the outer one's.
+const char kFontProperty[] = "zolt.reportfont";
 
 void SetCourierFont(HWND field)
 {
@@ -45,7 +45,7 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
 {
     CentreOnScreen(window);
     g_report.ExpectedKeyId.clear();
-    ReadKeyServerValues();
+    RereadKeyServerValues();
 
     std::string output;
     if (!ReadWholeFile(window, WorkFilePath("pgpout", ""), "Error Display", output)) {

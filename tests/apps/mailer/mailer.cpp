@@ -14,6 +14,10 @@
 //                and Load (402), sent from outside, write the text there and read
 //                it back, so that tests compare bytes; Length (403) answers the
 //                text's length in characters
+//
+// Ctrl+N, in any of its windows, opens an empty new message (class
+// "ZoltNewMessage") with a To field (control 1) and a body (control 2); Tab and
+// Shift+Tab go from one to the other, as a mailer's typed macros expect.
 #include <windows.h>
 #include <richedit.h>
 #include <shellapi.h>
@@ -26,6 +30,8 @@ namespace {
 const wchar_t kFrameClass[] = L"ZoltMailer";
 const wchar_t kKeysOnlyClass[] = L"ZoltMailText";
 const wchar_t kTitle[] = L"Message - Test Mail";
+const wchar_t kNewMessageClass[] = L"ZoltNewMessage";
+enum NewMessageField { ID_TO = 1, ID_BODY = 2 };
 
 enum Command { IDM_CUT = 101, IDM_COPY, IDM_PASTE, IDM_SELECTALL, IDM_SAVE = 401, IDM_LOAD = 402, IDM_LENGTH = 403 };
 
@@ -272,6 +278,69 @@ void ReadCommandLine()
     LocalFree(args);
 }
 
+// Tab belongs to the new message, not to its fields: it moves between them.
+LRESULT CALLBACK NewMessageFieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    WNDPROC original = (WNDPROC)GetPropW(hwnd, L"mailer.proc");
+    if (msg == WM_KEYDOWN && wp == VK_TAB) {
+        int other = GetDlgCtrlID(hwnd) == ID_TO ? ID_BODY : ID_TO;
+        SetFocus(GetDlgItem(GetParent(hwnd), other));
+        return 0;
+    }
+    if (msg == WM_CHAR && wp == L'\t')
+        return 0;
+    return CallWindowProcW(original, hwnd, msg, wp, lp);
+}
+
+HWND AddNewMessageField(HWND frame, int id, DWORD style, int y, int height)
+{
+    HWND field = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | style, 4, y, 420, height,
+                                 frame, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
+    SetPropW(field, L"mailer.proc", (HANDLE)SetWindowLongPtrW(field, GWLP_WNDPROC, (LONG_PTR)NewMessageFieldProc));
+    return field;
+}
+
+LRESULT CALLBACK NewMessageProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_CREATE:
+        AddNewMessageField(hwnd, ID_TO, ES_AUTOHSCROLL, 4, 22);
+        AddNewMessageField(hwnd, ID_BODY, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL, 30, 220);
+        SendMessageW(GetDlgItem(hwnd, ID_BODY), EM_LIMITTEXT, 0, 0);
+        return 0;
+    case WM_SETFOCUS:
+        SetFocus(GetDlgItem(hwnd, ID_TO));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void OpenNewMessage(HINSTANCE instance)
+{
+    WNDCLASSW wc = {};
+    if (!GetClassInfoW(instance, kNewMessageClass, &wc)) {
+        wc.lpfnWndProc = NewMessageProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kNewMessageClass;
+        RegisterClassW(&wc);
+    }
+    HWND hwnd = CreateWindowExW(0, kNewMessageClass, L"New Message - Test Mail", WS_OVERLAPPEDWINDOW, 160, 160, 440,
+                                300, nullptr, nullptr, instance, nullptr);
+    if (!hwnd)
+        return;
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    SetFocus(GetDlgItem(hwnd, ID_TO));
+}
+
+bool IsNewMessageKey(const MSG &msg)
+{
+    return msg.message == WM_KEYDOWN && msg.wParam == 'N' && (GetKeyState(VK_CONTROL) & 0x8000) &&
+           !(GetKeyState(VK_MENU) & 0x8000);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
@@ -295,6 +364,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     UpdateWindow(hwnd);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsNewMessageKey(msg)) {
+            OpenNewMessage(instance);
+            continue;
+        }
+        // Keys typed in one go after Ctrl+N were aimed, when they were queued, at
+        // the window that had the focus then: they belong to the new message.
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && GetFocus() && msg.hwnd != GetFocus())
+            msg.hwnd = GetFocus();
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
