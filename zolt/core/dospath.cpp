@@ -1,5 +1,7 @@
 #include "core/dospath.h"
 
+#include <cstring>
+
 DosPathParts SplitDosPath(const std::string &path)
 {
     DosPathParts parts;
@@ -35,4 +37,30 @@ std::string WorkFilePathFrom(const std::string &tempValue, const std::string &na
 std::string FlagFilePathFrom(const std::string &tempValue)
 {
     return WorkFilePathFrom(tempValue, "flagfile", SplitDosPath(tempValue).extension);
+}
+
+std::string QuotedBatchPath(const std::string &path, bool delayed)
+{
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '%')
+            out += '%';
+        else if (delayed && (c == '^' || c == '!'))
+            out += '^';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string EscapedBatchText(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%')
+            out += '%';
+        else if (std::strchr("&|<>^()", c))
+            out += '^';
+        out += c;
+    }
+    return out;
 }

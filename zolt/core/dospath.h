@@ -19,3 +19,9 @@ std::string WorkFilePathFrom(const std::string &tempValue, const std::string &na
                              const std::string &extension);
 // The flag file takes the extension of TEMP's last component.
 std::string FlagFilePathFrom(const std::string &tempValue);
+
+// Batch-file text, for every batch file the program writes. Inside quotes only
+// "%" still means something (and, under delayed expansion, "^" and "!"); unquoted
+// text (PATH's value, what echo shows) keeps the operators literal with carets.
+std::string QuotedBatchPath(const std::string &path, bool delayed = false);
+std::string EscapedBatchText(const std::string &text);

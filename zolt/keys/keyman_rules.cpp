@@ -38,33 +38,6 @@ std::string ScanFolder(const std::string &tempValue)
     return tempValue + "\\";
 }
 
-// A path inside quotes: only "%" still means something to a batch file there.
-static std::string QuotedPath(const std::string &path)
-{
-    std::string out = "\"";
-    for (char c : path) {
-        out += c;
-        if (c == '%')
-            out += '%';
-    }
-    return out + "\"";
-}
-
-// A text that echo prints as it stands: carets keep the operators literal.
-static std::string EchoText(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '%')
-            out += "%%";
-        else if (strchr("&|<>^()", c)) {
-            out += '^';
-            out += c;
-        } else
-            out += c;
-    }
-    return out;
-}
 
 std::string ComposeScanBatch(const ScanBatchInputs &in)
 {
@@ -74,19 +47,19 @@ std::string ComposeScanBatch(const ScanBatchInputs &in)
     std::string drive = SplitDosPath(in.tempValue).drive;
     if (!drive.empty())
         t += drive + "\r\n";
-    t += "PATH " + EchoText(in.pathValue) + "\r\n";
+    t += "PATH " + EscapedBatchText(in.pathValue) + "\r\n";
     if (!in.tempValue.empty())
-        t += "CD " + QuotedPath(in.tempValue) + "\r\n";
+        t += "CD " + QuotedBatchPath(in.tempValue) + "\r\n";
     t += "del pgpout\r\n";
-    std::string output = QuotedPath(in.outputFilePath);
+    std::string output = QuotedBatchPath(in.outputFilePath);
     for (const std::string &name : in.files) {
         std::string path = in.attachmentFolder + name;
-        t += "echo ###" + EchoText(path) + ">> " + output + "\r\n";
-        t += QuotedPath(in.execPath) + " +for +bat -ka " + QuotedPath(path) + " >> " + output + "\r\n";
+        t += "echo ###" + EscapedBatchText(path) + ">> " + output + "\r\n";
+        t += QuotedBatchPath(in.execPath) + " +for +bat -ka " + QuotedBatchPath(path) + " >> " + output + "\r\n";
     }
     if (in.debugMode)
         t += "PAUSE\r\n";
-    t += "del " + QuotedPath(in.flagFilePath) + "\r\n";
+    t += "del " + QuotedBatchPath(in.flagFilePath) + "\r\n";
     return t;
 }
 

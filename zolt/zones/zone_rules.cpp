@@ -79,36 +79,6 @@ ZonePlan PlanZone(int type, bool wipe, bool armor)
     return plan;
 }
 
-// A path in quotes in a batch line: "%" doubled, since a batch file expands %...%
-// even inside quotes. On a line that delayed expansion reads (it holds "!"),
-// "^" and "!" are escaped as well.
-static std::string QuotedBatchPath(const std::string &path, bool delayed)
-{
-    std::string out = "\"";
-    for (char c : path) {
-        if (c == '%')
-            out += '%';
-        else if (delayed && (c == '^' || c == '!'))
-            out += '^';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// Unquoted batch text (PATH's value, the recipients, what echo shows): carets
-// keep the operators literal.
-static std::string BatchText(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '%')
-            out += '%';
-        else if (std::strchr("&|<>^()", c))
-            out += '^';
-        out += c;
-    }
-    return out;
-}
 
 std::string ComposeZoneBatch(const ZoneBatchInputs &in)
 {
@@ -118,17 +88,17 @@ std::string ComposeZoneBatch(const ZoneBatchInputs &in)
     std::string drive = SplitDosPath(in.tempValue).drive;
     if (!drive.empty())
         t += drive + "\r\n";
-    t += "PATH " + BatchText(in.pathValue) + "\r\n";
+    t += "PATH " + EscapedBatchText(in.pathValue) + "\r\n";
     if (!in.tempValue.empty())
         t += "CD " + QuotedBatchPath(in.tempValue, false) + "\r\n";
     bool delayed = in.conventional;
     for (size_t i = 0; i < in.files.size(); ++i) {
         const std::string &file = in.files[i];
-        t += "echo Processing " + BatchText(file) + "\r\n";
-        std::string line = QuotedBatchPath(in.execPath, delayed) + " +bat +for " + BatchText(in.options) + " " +
+        t += "echo Processing " + EscapedBatchText(file) + "\r\n";
+        std::string line = QuotedBatchPath(in.execPath, delayed) + " +bat +for " + EscapedBatchText(in.options) + " " +
                            QuotedBatchPath(file, delayed);
         if (!in.recipients.empty())
-            line += " " + BatchText(in.recipients);
+            line += " " + EscapedBatchText(in.recipients);
         if (delayed)
             line += " \"-z!PGPPASS!\"";
         if (i < in.outputPaths.size())
