@@ -44,6 +44,10 @@ for config in native windows; do
         fi
         if grep -q 'The following tests FAILED' "$log"; then
             sed -n '/The following tests FAILED/,$p' "$log"
+            # What each failed test printed, so a failure far away can be read.
+            awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { show = ($0 !~ / Passed +[0-9.]+ sec$/); n = 0 }
+                 /^ *Start +[0-9]+: / { show = 0 }
+                 show && n++ < 80' "$log"
         fi
     done
     echo "$config tests: $((SECONDS - started)) s"

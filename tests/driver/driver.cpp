@@ -916,6 +916,19 @@ static std::string Describe(HWND window, const char *indent)
     return line;
 }
 
+std::string ZoltWindowLeftOpen()
+{
+    if (WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, 15000))
+        return "";
+    HWND window = FindWindowA("zolt", nullptr);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    char text[96];
+    std::snprintf(text, sizeof text, "a ZOLT window of process %lu is already open:\n",
+                  (unsigned long)processId);
+    return text + DescribeWindows(processId);
+}
+
 std::string DescribeWindows(DWORD processId)
 {
     std::string text;

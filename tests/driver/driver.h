@@ -216,6 +216,9 @@ bool PressKeyIn(HWND window, WORD virtualKey, const std::vector<WORD> &modifiers
 // One line per top-level window of the process (class, title, style, rectangle)
 // and its children: printed by tests when something unexpected shows.
 std::string DescribeWindows(DWORD processId);
+// Empty when no ZOLT main window is open, waiting a while for one that an earlier
+// test's copy is still closing; otherwise says whose window stayed.
+std::string ZoltWindowLeftOpen();
 // Writes the whole screen as a BMP file.
 bool SaveScreenshot(const std::string &path);
 

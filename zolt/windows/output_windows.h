@@ -45,7 +45,26 @@ struct ReplySenderState {
 };
 extern ReplySenderState g_replySender;
 
-// ---- Not landed yet (placeholders.cpp) ----
-// The editor window (dialog 900) and the snapshot setup (2700).
-int ShowProcessWindow(HWND mainWindow);
+// ---- Printing and snapshots ----
+// One print record for the whole run: Print Setup chooses the printer that Print
+// uses. The first call fills it for the default printer without showing anything.
+void PrepareDefaultPrinter();
+// The system's printer setup dialog on that record, owned by the editor window.
+void ShowPrintSetup(HWND editorWindow);
+// Prints every line of the editor (control 102 of the editor window) with the
+// editor's font; the print dialog comes first, the abort dialog opens through the
+// editor window's command 103.
+void PrintEditorText(HWND editorWindow, const LOGFONTA &fontRecord, HFONT editorFont);
+// What the editor window's command 103 does: opens the abort dialog (1300).
+void OpenPrintAbortDialog(HWND editorWindow);
+// Dialog 2700; section "Snapit" is written back however it ends.
 int ShowSnapSetup(HWND owner);
+// The editor's whole text into an open file (Save and the snapshot); false when a
+// write failed.
+bool WriteEditorLines(HANDLE file, HWND editor);
+// The Snap button: the editor's text into SnapFile, then SnapComm started with it.
+void TakeSnapshot(HWND processWindow, HWND editor);
+
+// ---- Not landed yet (placeholders.cpp) ----
+// The editor window (dialog 900).
+int ShowProcessWindow(HWND mainWindow);

@@ -44,7 +44,7 @@ class Installer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+        ASSERT_EQ("", ZoltWindowLeftOpen());
         ASSERT_TRUE(FileExists(setup)) << setup;
     }
 

@@ -20,7 +20,7 @@ class ShowKeysEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+        ASSERT_EQ("", ZoltWindowLeftOpen());
         ringFolder = folder.File("ring");
         pgpFolder = folder.File("pgp");
         CreateDirectoryA(ringFolder.c_str(), nullptr);

@@ -23,7 +23,7 @@ class MainWindowEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+        ASSERT_EQ("", ZoltWindowLeftOpen());
         folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");  // no first-start setup
         main = Start(zolt, ZoltPath());
         ASSERT_NE(main, nullptr) << zolt.Error();

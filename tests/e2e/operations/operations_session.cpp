@@ -79,7 +79,7 @@ void OperationSession::TearDownTestSuite() { RemoveTree(s_ringFolder); }
 void OperationSession::SetUp()
 {
     ASSERT_TRUE(FileExists(s_ringFolder + "\\secring.pgp")) << "no keys were made";
-    ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+    ASSERT_EQ("", ZoltWindowLeftOpen());
     std::string ring = folder.File("ring"), pgp = folder.File("pgp");
     CreateDirectoryA(ring.c_str(), nullptr);
     CreateDirectoryA(pgp.c_str(), nullptr);

@@ -6,7 +6,7 @@ using namespace driver;
 
 void ZoltSession::SetUp()
 {
-    ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+    ASSERT_EQ("", ZoltWindowLeftOpen());
     folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");   // no first-start setup
     StartOptions options;
     options.environment = folder.Env();

@@ -18,7 +18,7 @@ const int kDefinePrograms = 1024;
 
 class SetupEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open"; }
+    void SetUp() override { ASSERT_EQ("", ZoltWindowLeftOpen()); }
     void TearDown() override
     {
         if (HasFailure() && zolt.Running())

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         // A copy left running would make every start here a second copy.
-        ASSERT_EQ(nullptr, FindWindowA("zolt", nullptr)) << "a ZOLT window is already open";
+        ASSERT_EQ("", ZoltWindowLeftOpen());
     }
 
     void TearDown() override
