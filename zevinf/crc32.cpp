@@ -1,5 +1,6 @@
-// CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320), eight bytes at a time with
-// eight derived tables. The caller keeps the register un-complemented, starting at
+// CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320): carry-less folding where the
+// processor has it, 512 bits wide where it can, else eight bytes at a time with eight
+// derived tables. The caller keeps the register un-complemented, starting at
 // 0xFFFFFFFF, exactly as the byte-wise definition does.
 #include "inflate.h"
 
@@ -8,6 +9,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ZEVINF_CRC_FOLDING 1
+// Not on Windows: the compiler there keeps 512-bit values on a stack it aligns to 16 bytes.
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(ZEVINF_NO_WIDE_CRC)
+#define ZEVINF_CRC_WIDE 1
+#endif
 #endif
 
 namespace zevinf {
@@ -36,7 +41,6 @@ const CrcTables tables;
 // Carry-less multiplication folds 64 bytes at a time into four 128-bit lanes, then into
 // one, then reduces to 32 bits (Intel's "Fast CRC Computation for Generic Polynomials
 // Using PCLMULQDQ"); the constants are powers of x modulo the reflected polynomial.
-// Takes whole 16-byte units, at least 64 bytes.
 __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold16(__m128i x, __m128i next, __m128i k)
 {
     __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
@@ -44,13 +48,41 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold16(__m128i x, __m128
     return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
 }
 
-__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(uint32_t reg, const uint8_t *p, size_t length)
+// Four lanes holding the 64 bytes before p, and whole 16-byte units from p on.
+__attribute__((target("pclmul,sse4.1"))) inline uint32_t FinishFold(__m128i x1, __m128i x2, __m128i x3,
+                                                                   __m128i x4, const uint8_t *p,
+                                                                   size_t length)
 {
-    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
     const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
     const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
     const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
     const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x1 = Fold16(x1, x2, k3k4);
+    x1 = Fold16(x1, x3, k3k4);
+    x1 = Fold16(x1, x4, k3k4);
+    while (length >= 16) {
+        x1 = Fold16(x1, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), k3k4);
+        p += 16;
+        length -= 16;
+    }
+    // 128 bits to 64, then Barrett reduction to 32.
+    x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_and_si128(x1, low32);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), x2);
+    x2 = _mm_and_si128(x1, low32);
+    x2 = _mm_clmulepi64_si128(x2, poly, 0x10);
+    x2 = _mm_and_si128(x2, low32);
+    x2 = _mm_clmulepi64_si128(x2, poly, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return uint32_t(_mm_extract_epi32(x1, 1));
+}
+
+// Takes whole 16-byte units, at least 64 bytes.
+__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(uint32_t reg, const uint8_t *p, size_t length)
+{
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
 
     __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
@@ -75,26 +107,7 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(uint32_t reg, const ui
         p += 64;
         length -= 64;
     }
-    x1 = Fold16(x1, x2, k3k4);
-    x1 = Fold16(x1, x3, k3k4);
-    x1 = Fold16(x1, x4, k3k4);
-    while (length >= 16) {
-        x1 = Fold16(x1, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), k3k4);
-        p += 16;
-        length -= 16;
-    }
-    // 128 bits to 64, then Barrett reduction to 32.
-    x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
-    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
-    x2 = _mm_srli_si128(x1, 4);
-    x1 = _mm_and_si128(x1, low32);
-    x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), x2);
-    x2 = _mm_and_si128(x1, low32);
-    x2 = _mm_clmulepi64_si128(x2, poly, 0x10);
-    x2 = _mm_and_si128(x2, low32);
-    x2 = _mm_clmulepi64_si128(x2, poly, 0x00);
-    x1 = _mm_xor_si128(x1, x2);
-    return uint32_t(_mm_extract_epi32(x1, 1));
+    return FinishFold(x1, x2, x3, x4, p, length);
 }
 
 // Static initialisers may run before the compiler runtime's own processor probe.
@@ -107,19 +120,67 @@ bool ProcessorCanFold()
 const bool canFold = ProcessorCanFold();
 #endif
 
-}  // namespace
+#ifdef ZEVINF_CRC_WIDE
+// The same folding with 512-bit registers, four of them: 256 bytes a round, each lane
+// folded over 2048 bits, then the four registers into one and its four lanes into the
+// 128-bit tail. Takes whole 16-byte units, at least 256 bytes.
+#define ZEVINF_WIDE_TARGET __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse4.1")))
+ZEVINF_WIDE_TARGET inline __m512i Fold64(__m512i x, __m512i next, __m512i k)
+{
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00),
+                                     _mm512_clmulepi64_epi128(x, k, 0x11), next, 0x96);
+}
 
-uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length)
+ZEVINF_WIDE_TARGET uint32_t FoldCrcWide(uint32_t reg, const uint8_t *p, size_t length)
+{
+    const __m512i k256 = _mm512_set_epi64(0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a,
+                                          0x01322d1430, 0x011542778a, 0x01322d1430, 0x011542778a);
+    const __m512i k64 = _mm512_set_epi64(0x01c6e41596, 0x0154442bd4, 0x01c6e41596, 0x0154442bd4,
+                                         0x01c6e41596, 0x0154442bd4, 0x01c6e41596, 0x0154442bd4);
+
+    __m512i z1 = _mm512_loadu_si512(p);
+    __m512i z2 = _mm512_loadu_si512(p + 64);
+    __m512i z3 = _mm512_loadu_si512(p + 128);
+    __m512i z4 = _mm512_loadu_si512(p + 192);
+    z1 = _mm512_xor_si512(z1, _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, int(reg)));
+    p += 256;
+    length -= 256;
+    while (length >= 256) {
+        z1 = Fold64(z1, _mm512_loadu_si512(p), k256);
+        z2 = Fold64(z2, _mm512_loadu_si512(p + 64), k256);
+        z3 = Fold64(z3, _mm512_loadu_si512(p + 128), k256);
+        z4 = Fold64(z4, _mm512_loadu_si512(p + 192), k256);
+        p += 256;
+        length -= 256;
+    }
+    z1 = Fold64(z1, z2, k64);
+    z1 = Fold64(z1, z3, k64);
+    z1 = Fold64(z1, z4, k64);
+    while (length >= 64) {
+        z1 = Fold64(z1, _mm512_loadu_si512(p), k64);
+        p += 64;
+        length -= 64;
+    }
+    return FinishFold(_mm512_maskz_extracti32x4_epi32(0xF, z1, 0), _mm512_maskz_extracti32x4_epi32(0xF, z1, 1),
+                      _mm512_maskz_extracti32x4_epi32(0xF, z1, 2),
+                      _mm512_maskz_extracti32x4_epi32(0xF, z1, 3), p, length);
+}
+#undef ZEVINF_WIDE_TARGET
+
+bool ProcessorCanFoldWide()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul") &&
+           __builtin_cpu_supports("sse4.1");
+}
+
+const bool canFoldWide = ProcessorCanFoldWide();
+#endif
+
+uint32_t TableCrc(uint32_t reg, const uint8_t *data, size_t length)
 {
     const auto &t = tables.t;
-#ifdef ZEVINF_CRC_FOLDING
-    if (length >= 64 && canFold) {
-        size_t whole = length & ~size_t(15);
-        reg = FoldCrc(reg, data, whole);
-        data += whole;
-        length -= whole;
-    }
-#endif
     while (length >= 8) {
         uint32_t lo, hi;
         std::memcpy(&lo, data, 4);
@@ -133,6 +194,64 @@ uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length)
     while (length--)
         reg = t[0][(reg ^ *data++) & 0xFF] ^ (reg >> 8);
     return reg;
+}
+
+}  // namespace
+
+bool CrcRouteAvailable(CrcRoute route)
+{
+    switch (route) {
+    case CrcRoute::Table:
+        return true;
+#ifdef ZEVINF_CRC_FOLDING
+    case CrcRoute::Fold:
+        return canFold;
+#endif
+#ifdef ZEVINF_CRC_WIDE
+    case CrcRoute::Wide:
+        return canFoldWide;
+#endif
+    default:
+        return false;
+    }
+}
+
+uint32_t Crc32UpdateBy(CrcRoute route, uint32_t reg, const uint8_t *data, size_t length)
+{
+    size_t whole = length & ~size_t(15);
+#ifdef ZEVINF_CRC_WIDE
+    if (route == CrcRoute::Wide && length >= 256) {
+        reg = FoldCrcWide(reg, data, whole);
+        data += whole;
+        length -= whole;
+    }
+#endif
+#ifdef ZEVINF_CRC_FOLDING
+    if (route != CrcRoute::Table && length >= 64) {
+        reg = FoldCrc(reg, data, whole);
+        data += whole;
+        length -= whole;
+    }
+#endif
+    return TableCrc(reg, data, length);
+}
+
+namespace {
+
+CrcRoute BestCrcRoute()
+{
+    if (CrcRouteAvailable(CrcRoute::Wide))
+        return CrcRoute::Wide;
+    return CrcRouteAvailable(CrcRoute::Fold) ? CrcRoute::Fold : CrcRoute::Table;
+}
+
+const CrcRoute bestRoute = BestCrcRoute();
+
+}  // namespace
+
+uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length)
+{
+    return Crc32UpdateBy(bestRoute, reg, data, length);
 }
 
 }  // namespace zevinf

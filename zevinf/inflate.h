@@ -228,5 +228,10 @@ extern const uint16_t DistanceBase[30];
 extern const uint8_t DistanceExtra[30];
 
 uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length);
+// The ways Crc32Update may take, the fastest the processor has chosen at start; each
+// one here, for tests, any length from any address.
+enum class CrcRoute { Table, Fold, Wide };
+bool CrcRouteAvailable(CrcRoute route);
+uint32_t Crc32UpdateBy(CrcRoute route, uint32_t reg, const uint8_t *data, size_t length);
 
 }  // namespace zevinf
