@@ -158,11 +158,22 @@ ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 }
 
 // The extra bits of a length or distance entry, from the bits as they were before it.
+// BMI2's bzhi keeps as many low bits as the low byte of its count says: the entry's
+// own low byte, with no mask to build.
+template <bool Bmi2>
 ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
 {
-    return unsigned((before & Mask(e & 63)) >> EntryBits(e));
+    uint64_t kept;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (Bmi2)
+        __asm__("bzhi %2, %1, %0" : "=r"(kept) : "r"(before), "r"(uint64_t(e)));
+    else
+#endif
+        kept = before & Mask(e & 63);
+    return unsigned(kept >> EntryBits(e));
 }
 
+template <bool Bmi2>
 ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
 {
     uint8_t *const window = s.work->window;
@@ -207,7 +218,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
         if (e & EntryExceptional) {
             if (!(e & (EntryBad | EntryEnd))) {
                 // A sub-table: its index follows the first-level bits.
-                unsigned index = EntryValue(e) + ExtraOf(bits, e);
+                unsigned index = EntryValue(e) + ExtraOf<Bmi2>(bits, e);
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
                 e = litTable[index];
@@ -231,12 +242,12 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
         }
         uint64_t before = bits;
         DropEntry(bits, count, e);
-        unsigned length = EntryValue(e) + ExtraOf(before, e);
+        unsigned length = EntryValue(e) + ExtraOf<Bmi2>(before, e);
 
         e = distTable[bits & distMask];
         if (e & EntryExceptional) {
             if (!(e & EntryBad)) {
-                unsigned index = EntryValue(e) + ExtraOf(bits, e);
+                unsigned index = EntryValue(e) + ExtraOf<Bmi2>(bits, e);
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
                 e = distTable[index];
@@ -248,7 +259,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
         }
         before = bits;
         DropEntry(bits, count, e);
-        unsigned distance = EntryValue(e) + ExtraOf(before, e);
+        unsigned distance = EntryValue(e) + ExtraOf<Bmi2>(before, e);
 
         if (distance > lapStart + wp) {  // before this file's first byte
             failure = 5;
@@ -309,14 +320,14 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
 
 bool DecodeFastPlain(InflateFields &s)
 {
-    return DecodeFastLoop(s);
+    return DecodeFastLoop<false>(s);
 }
 
 // ZEVINF_NO_BMI2 builds the plain loop alone, to test it on a processor with BMI2.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(ZEVINF_NO_BMI2)
 __attribute__((target("bmi2"))) bool DecodeFastBmi2(InflateFields &s)
 {
-    return DecodeFastLoop(s);
+    return DecodeFastLoop<true>(s);
 }
 
 bool (*ChooseDecodeFast())(InflateFields &)
