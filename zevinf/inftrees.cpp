@@ -160,56 +160,72 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     unsigned rootSize = 1u << l;
     if (rootSize > capacity)
         return 3;
-    // A complete code fills every entry; only an incomplete one leaves gaps to mark.
-    if (left > 0) {
-        for (unsigned i = 0; i < rootSize; i++) {
-            entries[i] = MakeEntry(OpInvalid, 0, 0);
-            looks[i] = 0;
-        }
-    }
-    unsigned next = rootSize;
     unsigned overreach = 0, endOverreach = 0;
-    unsigned subRoot = ~0u, subBits = 0, subStart = 0;
-
-    for (unsigned k = 0; k < used; k++) {
-        unsigned symbol = sorted[k], len = sortedLength[k], c = codes[k];
-        uint32_t *slots = entries;
-        unsigned index, step, size;
-        if (len <= l) {
-            index = Reverse(c, len);
-            step = 1u << len;
-            size = rootSize;
-        } else {
-            unsigned rootIndex = Reverse(c >> (len - l), l);
-            if (rootIndex != subRoot) {
-                subRoot = rootIndex;
-                subBits = widest[k] - l;
-                subStart = next;
-                if (next + (1u << subBits) > capacity)
-                    return 3;
-                if (left > 0) {
-                    for (unsigned i = 0; i < (1u << subBits); i++) {
-                        entries[next + i] = MakeEntry(OpInvalid, 0, 0);
-                        looks[next + i] = 0;
-                    }
-                }
-                entries[rootIndex] = MakeEntry(OpSubTable + subBits, l, next);
-                next += 1u << subBits;
-            }
-            slots = entries + subStart;
-            index = Reverse(c & ((1u << (len - l)) - 1), len - l);
-            step = 1u << (len - l);
-            size = 1u << subBits;
-        }
-        uint32_t e = SymbolEntry(symbol, len <= l ? len : len - l, nonBase, base, extra);
-        for (unsigned i = index; i < size; i += step) {
-            slots[i] = e;
-            looks[(slots - entries) + i] = nominalLook[k];
-        }
+    auto noteCode = [&](unsigned k, uint32_t e) {
+        unsigned len = sortedLength[k];
         if (EntryOp(e) != OpInvalid && nominalLook[k] - len > overreach)
             overreach = nominalLook[k] - len;
         if (EntryOp(e) == OpEndOfBlock)
             endOverreach = nominalLook[k] - len;
+    };
+
+    // First-level codes in canonical order, which is by length: each is written once
+    // into the first 2^length entries, and the filled part is doubled by copying before
+    // the next length, which repeats every code at its step. Tables are built for every
+    // block, and binary data comes in many small blocks. A complete code fills every
+    // entry; only an incomplete one leaves gaps to mark.
+    unsigned filled = 1u << minLength;
+    if (left > 0) {
+        for (unsigned i = 0; i < filled; i++) {
+            entries[i] = MakeEntry(OpInvalid, 0, 0);
+            looks[i] = 0;
+        }
+    }
+    unsigned k = 0;
+    for (unsigned len = minLength; len <= l; len++) {
+        if (len > minLength) {
+            std::memcpy(entries + filled, entries, filled * sizeof *entries);
+            std::memcpy(looks + filled, looks, filled);
+            filled *= 2;
+        }
+        for (; k < used && sortedLength[k] == len; k++) {
+            unsigned index = Reverse(codes[k], len);
+            uint32_t e = SymbolEntry(sorted[k], len, nonBase, base, extra);
+            entries[index] = e;
+            looks[index] = nominalLook[k];
+            noteCode(k, e);
+        }
+    }
+
+    // Longer codes go through sub-tables, each as wide as its longest code.
+    unsigned next = rootSize;
+    unsigned subRoot = ~0u, subBits = 0, subStart = 0;
+    for (; k < used; k++) {
+        unsigned symbol = sorted[k], len = sortedLength[k], c = codes[k];
+        unsigned rootIndex = Reverse(c >> (len - l), l);
+        if (rootIndex != subRoot) {
+            subRoot = rootIndex;
+            subBits = widest[k] - l;
+            subStart = next;
+            if (next + (1u << subBits) > capacity)
+                return 3;
+            if (left > 0) {
+                for (unsigned i = 0; i < (1u << subBits); i++) {
+                    entries[next + i] = MakeEntry(OpInvalid, 0, 0);
+                    looks[next + i] = 0;
+                }
+            }
+            entries[rootIndex] = MakeEntry(OpSubTable + subBits, l, next);
+            next += 1u << subBits;
+        }
+        unsigned index = Reverse(c & ((1u << (len - l)) - 1), len - l);
+        unsigned step = 1u << (len - l), size = 1u << subBits;
+        uint32_t e = SymbolEntry(symbol, len - l, nonBase, base, extra);
+        for (unsigned i = index; i < size; i += step) {
+            entries[subStart + i] = e;
+            looks[subStart + i] = nominalLook[k];
+        }
+        noteCode(k, e);
     }
     if (nonBase == 257)
         PairLiterals(entries, l, sorted, sortedLength, codes, used);
