@@ -59,22 +59,33 @@ ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned l
     std::memcpy(end - Word, srcEnd - Word, Word);
 }
 
-// A back-reference of at most 32 bytes from inside the window before dst, with 32 bytes
-// of window after it: copies 32 bytes whatever the length, then puts back the bytes past
-// the end, which still hold the output of 32 KiB ago that later matches may read. No
-// branch depends on the length. Each piece is stored before a later piece may read it.
-ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, unsigned distance, unsigned length)
+// A back-reference of at most 32 bytes, with 32 bytes of window after dst: copies 32
+// bytes whatever the length, then puts back the bytes past the end, which still hold
+// the output of 32 KiB ago that later matches may read. No branch depends on the
+// length.
+
+// A source at least 16 bytes away, before dst or in the previous lap, with 32 bytes
+// after it in the window. Each half is stored before the next is loaded, so a source
+// closer than 32 bytes before dst repeats its pattern; one in the previous lap is at
+// least 32 bytes after dst's first half, so nothing it still holds is overwritten first.
+ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t after[32], a[16], b[16];
+    std::memcpy(after, dst + length, 32);
+    std::memcpy(a, src, 16);
+    std::memcpy(dst, a, 16);
+    std::memcpy(b, src + 16, 16);
+    std::memcpy(dst + 16, b, 16);
+    std::memcpy(dst + length, after, 32);
+}
+
+// A source fewer than 16 bytes before dst.
+ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigned length)
 {
     const uint8_t *src = dst - distance;
     uint8_t after[32];
     std::memcpy(after, dst + length, 32);
-    if (distance >= 16) {
-        uint8_t a[16], b[16];
-        std::memcpy(a, src, 16);
-        std::memcpy(dst, a, 16);
-        std::memcpy(b, src + 16, 16);
-        std::memcpy(dst + 16, b, 16);
-    } else if (distance >= 8) {
+    if (distance >= 8) {
         for (unsigned i = 0; i < 32; i += 8) {
             uint64_t w;
             std::memcpy(&w, src + i, 8);
@@ -93,18 +104,6 @@ ZEVINF_ALWAYS_INLINE void CopyShort(uint8_t *dst, unsigned distance, unsigned le
             std::memcpy(dst + i, &w, 4);
         }
     }
-    std::memcpy(dst + length, after, 32);
-}
-
-// The same from a source at least 32 bytes before dst, or after it in the window (a
-// match reaching into the previous lap, whose bytes are all still the old ones while
-// this copy runs): nothing is stored before all is loaded.
-ZEVINF_ALWAYS_INLINE void CopyShortApart(uint8_t *dst, const uint8_t *src, unsigned length)
-{
-    uint8_t after[32], a[32];
-    std::memcpy(after, dst + length, 32);
-    std::memcpy(a, src, 32);
-    std::memcpy(dst, a, 32);
     std::memcpy(dst + length, after, 32);
 }
 
@@ -157,10 +156,12 @@ ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
     wp += 1 + pair;
 }
 
-// The extra bits of a length or distance entry, from the bits as they were before it.
-// BMI2's bzhi keeps as many low bits as the low byte of its count says: the entry's
-// own low byte, with no mask to build.
-template <bool Bmi2>
+// The bits that follow an entry's code, from the bits as they were before it: the
+// extra bits of a length or distance, or a sub-table's index. BMI2's bzhi keeps as
+// many low bits as the low byte of its count says: the entry's own low byte, with no
+// mask to build. A length or distance entry has no flags, so the code's length is all
+// of bits 8-13, which a 64-bit shift takes as its count.
+template <bool Bmi2, bool Flagged = false>
 ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
 {
     uint64_t kept;
@@ -170,7 +171,7 @@ ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
     else
 #endif
         kept = before & Mask(e & 63);
-    return unsigned(kept >> EntryBits(e));
+    return unsigned(kept >> (Flagged ? EntryBits(e) : (e >> 8) & 63));
 }
 
 template <bool Bmi2>
@@ -218,7 +219,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
         if (e & EntryExceptional) {
             if (!(e & (EntryBad | EntryEnd))) {
                 // A sub-table: its index follows the first-level bits.
-                unsigned index = EntryValue(e) + ExtraOf<Bmi2>(bits, e);
+                unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
                 e = litTable[index];
@@ -247,7 +248,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
         e = distTable[bits & distMask];
         if (e & EntryExceptional) {
             if (!(e & EntryBad)) {
-                unsigned index = EntryValue(e) + ExtraOf<Bmi2>(bits, e);
+                unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
                 bits >>= EntryBits(e);
                 count -= EntryBits(e);
                 e = distTable[index];
@@ -282,10 +283,10 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
             // source lies before dst or in the previous lap matters only when it is
             // close to dst or to the window's end.
             unsigned from = (wp - distance) & (WindowSize - 1);
-            if (distance >= 32 && from <= WindowSize - 32) {
-                CopyShortApart(window + wp, window + from, length);
+            if (distance >= 16 && from <= WindowSize - 32) {
+                CopyShortFar(window + wp, window + from, length);
             } else if (distance <= wp) {
-                CopyShort(window + wp, distance, length);
+                CopyShortNear(window + wp, distance, length);
             } else {
                 unsigned first = WindowSize - from < length ? WindowSize - from : length;
                 std::memmove(window + wp, window + from, first);

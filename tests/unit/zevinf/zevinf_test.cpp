@@ -760,6 +760,42 @@ TEST(ZevinfDecode, MatchesNearTheWindowsEnd)
     }
 }
 
+// Short matches from every distance where the copy's way changes: sources overlapping
+// dst's second half (16-40 bytes back), sources in the previous lap just ahead of dst
+// (32 KiB less 0-40 bytes), which the first half's store must not disturb, and sources
+// in the previous lap whose 32 bytes would run past the window's end.
+TEST(ZevinfDecode, ShortMatchesAtEveryCloseDistance)
+{
+    std::mt19937 rng(7);
+    FixedStream f;
+    f.w.Bits(1, 1);
+    f.w.Bits(1, 2);
+    for (int i = 0; i < 300; i++)
+        f.Literal(uint8_t(rng()));
+    f.FillTo(40000, rng);
+    for (unsigned k = 0; k <= 40; k++)
+        for (unsigned length = 3; length <= 34; length++) {
+            f.Match(length, 16 + k);
+            f.Literal(uint8_t(rng()));
+            f.Match(length, 32768 - k);
+            f.Literal(uint8_t(rng()));
+        }
+    f.FillTo((f.out.size() / 32768 + 1) * 32768, rng);
+    for (unsigned k = 0; k <= 40; k++)
+        for (unsigned length = 3; length <= 34; length += 3) {
+            f.Literal(uint8_t(rng()));
+            f.Match(length, unsigned(f.out.size() % 32768) + k);  // k bytes before the window's end
+        }
+    FixedSymbol(f.w, 256);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
 // The end of the deflate data at every bit position: a final match right before the
 // end-of-block code, the trailer straight after; and cut off after the length code.
 TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
