@@ -340,3 +340,18 @@ TEST_F(Snapshot, SetupWritesTheSettingsBackHoweverItEnds)
 }
 
 } // namespace
+
+namespace {
+
+// The editor window fills the print record at each opening; without a printer
+// (as here) that must stay silent.
+TEST_F(Printing, PreparingTheDefaultPrinterShowsNothing)
+{
+    BoxWatcher box(IDOK, 1000);
+    PrepareDefaultPrinter();
+    PrepareDefaultPrinter();
+    box.Stop();
+    EXPECT_FALSE(box.Result().found);
+}
+
+} // namespace
