@@ -5,7 +5,9 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "exchange/exchange.h"
@@ -40,14 +42,24 @@ std::string WholeText(HWND editor)
     return text;
 }
 
-// Line i as the editor shows it, however long: EM_GETLINE's count is 16 bits.
-std::string EditorLine(HWND editor, const std::string &text, int line)
+struct LineSpan {
+    size_t start, length;
+};
+
+// Where each line the editor shows begins and how long it is, however long: the
+// count of EM_GETLINE is 16 bits.
+std::vector<LineSpan> EditorLines(HWND editor, const std::string &text)
 {
-    LRESULT start = SendMessageA(editor, EM_LINEINDEX, (WPARAM)line, 0);
-    if (start < 0 || (size_t)start > text.size())
-        return std::string();
-    LRESULT length = SendMessageA(editor, EM_LINELENGTH, (WPARAM)start, 0);
-    return text.substr((size_t)start, (size_t)length);
+    std::vector<LineSpan> lines;
+    int count = (int)SendMessageA(editor, EM_GETLINECOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        LRESULT start = SendMessageA(editor, EM_LINEINDEX, (WPARAM)i, 0);
+        if (start < 0 || (size_t)start > text.size())
+            start = (LRESULT)text.size();
+        size_t length = (size_t)SendMessageA(editor, EM_LINELENGTH, (WPARAM)start, 0);
+        lines.push_back({(size_t)start, std::min(length, text.size() - (size_t)start)});
+    }
+    return lines;
 }
 
 BOOL OnAbortInitDialog(HWND dialog, HWND, LPARAM)
@@ -155,9 +167,11 @@ PrintOutcome PrintEditorLines(HWND editorWindow, PrintDevice &device, const LOGF
     };
 
     SendMessageA(editorWindow, WM_COMMAND, MAKEWPARAM(kOpenAbortDialogCommand, BN_CLICKED), 0);
-    // What is printed is the text as the job began; the user may go on typing.
+    // What is printed is the text as the job began; the user may go on typing,
+    // or close the window.
     std::string text = WholeText(editor);
-    int count = (int)SendMessageA(editor, EM_GETLINECOUNT, 0, 0);
+    std::vector<LineSpan> lines = EditorLines(editor, text);
+    int count = (int)lines.size();
 
     DOCINFOA document = {};
     document.cbSize = sizeof document;
@@ -179,7 +193,7 @@ PrintOutcome PrintEditorLines(HWND editorWindow, PrintDevice &device, const LOGF
                 SetDlgItemTextA(g_print.abortDialog, IDC_PRTABORT_PROGRESS, ProgressText(i, count).c_str());
             // A line wider than the page goes on over the next rows instead of
             // running off the paper.
-            for (const std::string &piece : WrapToWidth(EditorLine(editor, text, i), pageWidth, width)) {
+            for (const std::string &piece : WrapToWidth(text.substr(lines[i].start, lines[i].length), pageWidth, width)) {
                 if (StartsNewPage(row, g_print.linesPerPage)) {
                     if (device.endPage(dc) <= 0 || device.startPage(dc) <= 0) {
                         outcome.aborted = true;
