@@ -33,7 +33,6 @@ PrintState g_print;
 
 // Shared by Print Setup and Print, so the printer chosen in one is used by the other.
 PRINTDLGA g_printRecord;
-bool g_printRecordReady = false;
 
 std::string WholeText(HWND editor)
 {
@@ -105,16 +104,15 @@ HWND PrintAbortWindow() { return g_print.abortDialog; }
 
 void PrepareDefaultPrinter()
 {
-    if (g_printRecordReady)
+    // A printer chosen in Print Setup counts as prepared too.
+    if (g_printRecord.hDevMode || g_printRecord.hDevNames)
         return;
-    g_printRecord = PRINTDLGA();
     g_printRecord.lStructSize = sizeof g_printRecord;
     g_printRecord.Flags = PD_RETURNDEFAULT;
+    g_printRecord.hDC = nullptr;
     // Without a printer the record stays empty and the print dialog says so later;
     // the next opening tries again.
-    g_printRecordReady = PrintDlgA(&g_printRecord) != FALSE;
-    if (!g_printRecordReady)
-        g_printRecord.lStructSize = sizeof g_printRecord;
+    PrintDlgA(&g_printRecord);
 }
 
 void ShowPrintSetup(HWND editorWindow)
