@@ -272,6 +272,14 @@
 #define IDC_CERT_LABEL4      125
 #define IDC_CERT_LABEL1      129
 
+// Print abort dialog (1300) and Snap Setup (2700).
+#define IDC_PRTABORT_LABEL   123
+#define IDC_PRTABORT_PROGRESS 126
+#define IDC_PRTABORT_ABORT   3
+#define IDC_SNAP_FILE        101
+#define IDC_SNAP_COMMAND     102
+#define IDC_SNAP_SYNC        103
+
 // Private window messages.
 #define WM_CANCELWAIT        1525
 #define WM_TOOLBARREFRESH    1526

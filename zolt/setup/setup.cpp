@@ -100,9 +100,23 @@ void OnBrowse(HWND dialog)
         SetDlgItemTextA(dialog, IDC_SETUP_EXECPATH, file);
 }
 
+// The key list asks the program named in the dialog, which the user may just have
+// found with Search or Browse; the setting itself changes only with OK.
+int ShowKeyListOfChosenProgram(HWND dialog, int mode)
+{
+    char path[MAX_PATH] = "";
+    GetDlgItemTextA(dialog, IDC_SETUP_EXECPATH, path, sizeof path);
+    std::string saved = g_pgpSettings.ExecPath;
+    if (path[0])
+        g_pgpSettings.ExecPath = path;
+    int result = ShowKeyList(dialog, mode);
+    g_pgpSettings.ExecPath = saved;
+    return result;
+}
+
 void OnLookup(HWND dialog)
 {
-    if (ShowKeyList(dialog, IdentifyOwnKey))
+    if (ShowKeyListOfChosenProgram(dialog, IdentifyOwnKey))
         SetDlgItemTextA(dialog, IDC_SETUP_ME, SelectionText().c_str());
 }
 
@@ -126,7 +140,7 @@ void OnCommand(HWND dialog, int id, HWND, UINT notify)
         OnLookup(dialog);
         break;
     case IDC_SETUP_DEFINE:
-        ShowKeyList(dialog, SelectDefaultRecipients);
+        ShowKeyListOfChosenProgram(dialog, SelectDefaultRecipients);
         break;
     case IDC_HELPBUTTON:
         RequestHelp(dialog, HELP_CONTEXT, 16);

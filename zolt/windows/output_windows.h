@@ -64,6 +64,8 @@ int ShowSnapSetup(HWND owner);
 bool WriteEditorLines(HANDLE file, HWND editor);
 // The Snap button: the editor's text into SnapFile, then SnapComm started with it.
 void TakeSnapshot(HWND processWindow, HWND editor);
+INT_PTR CALLBACK FNPRTABORTWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FNSNAPITWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Not landed yet (placeholders.cpp) ----
 // The editor window (dialog 900).

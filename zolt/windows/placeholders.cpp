@@ -12,10 +12,3 @@ int ShowProcessWindow(HWND mainWindow)
     ReturnToIdle(mainWindow);
     return 0;
 }
-int ShowSnapSetup(HWND) { return 0; }
-void PrepareDefaultPrinter() {}
-void ShowPrintSetup(HWND) {}
-void PrintEditorText(HWND, const LOGFONTA &, HFONT) {}
-void OpenPrintAbortDialog(HWND) {}
-bool WriteEditorLines(HANDLE, HWND) { return false; }
-void TakeSnapshot(HWND, HWND) {}

@@ -1,6 +1,21 @@
-// Section "Snapit": the snapshot file and command.
+// Section "Snapit": the snapshot file and command, their setup dialog (2700) and
+// the editor window's Snap button.
+#include <windowsx.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "core/core.h"
+#include "resource.h"
+#include "views/views.h"
 #include "windows/output_windows.h"
+#include "windows/print_rules.h"
 
 SnapshotSettings g_snapshotSettings;
 
@@ -9,4 +24,143 @@ void ReadSnapshotSettings()
     g_snapshotSettings.SnapFile = ReadSetting("Snapit", "SnapFile", "SNAPFILE", 132);
     g_snapshotSettings.SnapComm = ReadSetting("Snapit", "SnapComm", "", 132);
     g_snapshotSettings.Sync = ReadSettingInt("Snapit", "Sync", 0);
+}
+
+namespace {
+
+void OnSnapCommand(HWND dialog, int id, HWND, UINT)
+{
+    switch (id) {
+    case IDOK:
+        EndDialog(dialog, 1);
+        break;
+    case IDCANCEL:
+        EndDialog(dialog, 0);
+        break;
+    case IDC_HELPBUTTON:
+        RequestHelp(dialog, HELP_CONTEXT, 35);
+        break;
+    }
+}
+
+BOOL OnSnapInitDialog(HWND, HWND, LPARAM) { return TRUE; }
+
+// The text of the last system error, for a write that failed after the file opened.
+std::string SystemErrorText(DWORD error)
+{
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                   sizeof text, nullptr);
+    return text;
+}
+
+// Waits for the started program while the rest of the program stays alive; a
+// cancelled wait stops waiting, the program runs on.
+void WaitForProgram(HANDLE process)
+{
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjectsEx(1, &process, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke != WAIT_OBJECT_0 + 1)
+            return;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            if (!PumpOneMessage())
+                return;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK FNSNAPITWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return HANDLE_WM_INITDIALOG(dialog, wParam, lParam, OnSnapInitDialog);
+    case WM_COMMAND:
+        HANDLE_WM_COMMAND(dialog, wParam, lParam, OnSnapCommand);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int ShowSnapSetup(HWND owner)
+{
+    ReadSnapshotSettings();
+    SnapshotSettings &s = g_snapshotSettings;
+    int result = 0;
+    if (View *view = CreateView(owner, IDD_SNAPIT, FNSNAPITWNDPROC, g_app.instance)) {
+        BindEdit(view, IDC_SNAP_FILE, &s.SnapFile, 132);
+        BindEdit(view, IDC_SNAP_COMMAND, &s.SnapComm, 132);
+        BindCheck(view, IDC_SNAP_SYNC, &s.Sync);
+        result = (int)OpenDialogView(view) == 1 ? 1 : 0;
+    } else {
+        ShowViewFailure();
+    }
+    WriteSetting("Snapit", "SnapFile", s.SnapFile.c_str());
+    WriteSetting("Snapit", "SnapComm", s.SnapComm.c_str());
+    WriteSettingInt("Snapit", "Sync", s.Sync);
+    return result;
+}
+
+bool WriteEditorLines(HANDLE file, HWND editor)
+{
+    // The text goes out as it stands, however long its lines: the file is the
+    // user's copy of it, not a picture of the screen.
+    std::string text((size_t)GetWindowTextLengthA(editor) + 1, '\0');
+    text.resize((size_t)GetWindowTextA(editor, &text[0], (int)text.size()));
+    size_t done = 0;
+    while (done < text.size()) {
+        DWORD chunk = (DWORD)std::min<size_t>(text.size() - done, 1 << 20), written = 0;
+        if (!WriteFile(file, text.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+void TakeSnapshot(HWND processWindow, HWND editor)
+{
+    const SnapshotSettings &s = g_snapshotSettings;
+    const char *name = s.SnapFile.c_str();
+    int fd = _open(name, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        MessageBoxA(processWindow, strerror(errno), name, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    bool written = WriteEditorLines((HANDLE)_get_osfhandle(fd), editor);
+    DWORD error = GetLastError();
+    if (_close(fd) != 0 && written) {
+        written = false;
+        error = GetLastError();
+    }
+    if (!written) {
+        // A half-written snapshot is handed to nobody.
+        MessageBoxA(processWindow, SystemErrorText(error).c_str(), name, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (s.SnapComm.empty())
+        return;
+
+    std::string commandLine = SnapshotCommandLine(s.SnapComm, s.SnapFile);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        // The program start's old results: below 32, the system's error number.
+        DWORD failure = GetLastError();
+        char text[40];
+        snprintf(text, sizeof text, "Exec failed: %d", failure && failure < 32 ? (int)failure : (int)ERROR_FILE_NOT_FOUND);
+        MessageBoxA(processWindow, text, s.SnapComm.c_str(), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CloseHandle(started.hThread);
+    if (s.Sync) {
+        ShowWindow(processWindow, SW_MINIMIZE);
+        WaitForProgram(started.hProcess);
+        ShowWindow(processWindow, SW_RESTORE);
+    }
+    CloseHandle(started.hProcess);
 }

@@ -15,6 +15,7 @@ const int kExecPath = 101, kSearchButton = 103, kHitList = 101;
 const int kToolName = 102, kToolCommand = 103, kToolParameters = 104, kToolDirectory = 105;
 const int kToolAutoExec = 112, kToolAdd = 108;
 const int kDefinePrograms = 1024;
+const int kMe = 104, kLookup = 105, kKeyList = 101, kKeySearch = 102;
 
 class SetupEndToEnd : public ::testing::Test {
 protected:
@@ -167,4 +168,59 @@ TEST_F(SetupEndToEnd, ProgramsMarkedAutoExecStartInMenuOrderBeforeTheMainWindow)
     ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
     std::string expected = "&Zeta|" + work.File("A") + "|hidden\n&Alpha|" + work.File("B") + "|hidden\n";
     EXPECT_TRUE(WaitUntil([&]() { return ReadFileBytes(record) == expected; }, 10000)) << ReadFileBytes(record);
+}
+
+// A new user with a key ring of their own: the program named in the setup (as
+// Browse or Search leave it, before OK) lists that ring for "Your Key".
+TEST_F(SetupEndToEnd, LookupListsTheRingOfTheProgramJustChosen)
+{
+    std::string ring = work.File("ring"), pgp = work.File("pgp26\\PGP.EXE");
+    ASSERT_TRUE(CreateDirectoryA(ring.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(work.File("pgp26").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), pgp.c_str(), FALSE));
+    for (const char *who : {"Alice Demo <alice@example.org>", "Bob Demo <bob@example.org>"}) {
+        StartOptions make;
+        make.program = pgp;
+        make.arguments = std::string("+batchmode -kg 1024 -u \"") + who + "\"";
+        make.workDir = ring;
+        make.environment.Set("PGPPATH", ring);
+        make.environment.Set("PGPPASS", "demo");
+        Process companion;
+        DWORD code = 999;
+        ASSERT_TRUE(companion.Start(make));
+        ASSERT_TRUE(companion.WaitForExit(120000, &code));
+        ASSERT_EQ(0u, code) << who;
+    }
+
+    StartOptions options;
+    options.environment = work.Env();
+    options.environment.Set("PGPPATH", ring);
+    options.workDir = work.Path();
+    ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
+    HWND setup = Dialog("Setup for ZOLT");
+    ASSERT_TRUE(setup) << DescribeWindows(zolt.Id());
+    SetText(setup, kExecPath, pgp);
+    PostMessageA(setup, WM_COMMAND, MAKEWPARAM(kLookup, BN_CLICKED), (LPARAM)GetDlgItem(setup, kLookup));
+
+    HWND keys = WaitForWindow(zolt, "#32770", 60000, [&](HWND w) {
+        HWND list = GetDlgItem(w, kKeyList);
+        return w != setup && list && _stricmp(ClassName(list).c_str(), "ListBox") == 0;
+    });
+    ASSERT_TRUE(keys) << DescribeWindows(zolt.Id());
+    std::vector<std::string> listed = ListItems(GetDlgItem(keys, kKeyList));
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ(0u, listed[0].find("Alice Demo <alice@example.org>\t")) << listed[0];
+    EXPECT_EQ(0u, listed[1].find("Bob Demo <bob@example.org>\t")) << listed[1];
+    std::string aliceId = listed[0].substr(listed[0].find('\t') + 1);
+    EXPECT_EQ(8u, aliceId.size());
+
+    // As a user does: the search field selects the entry it begins.
+    SetText(keys, kKeySearch, "Alice");
+    ASSERT_TRUE(PressButton(keys, IDOK));
+    ASSERT_TRUE(WaitForWindowGone(keys, 5000));
+    EXPECT_EQ("0x" + aliceId + " ", Text(setup, kMe));
+    ASSERT_TRUE(PressButton(setup, IDOK));
+    ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
+    EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "ExecPath") == pgp; }, 5000));
+    EXPECT_EQ("0x" + aliceId, work.ReadIni("zolt", "Me"));
 }
