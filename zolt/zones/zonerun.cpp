@@ -172,8 +172,8 @@ void RunZone(HWND mainWindow, HDROP drop, int zone)
     std::string passphrase = z.type == ZoneConvEncrypt ? ConventionalPassphrase() : CachedPassphrase();
     if (plan.conventional && !ConventionalPassphraseFits(passphrase)) {
         MessageBoxA(mainWindow,
-                    "A passphrase with a double quote, or one that ends in a backslash, cannot be handed to PGP "
-                    "from a drop zone. Nothing was processed.",
+                    "A passphrase with a double quote or a percent sign, or one that ends in a backslash, "
+                    "cannot be handed to PGP from a drop zone. Nothing was processed.",
                     "Drop zone", MB_OK | MB_ICONSTOP);
         return;
     }
