@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -232,6 +233,80 @@ private:
     }
     std::vector<std::string> secrets_, folders_;
     std::string found_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+// A console of this process's own for the view zone's DOS window: what PGP shows
+// there is read once it waits for a key, and a key is pressed as the user would.
+class ConsoleScreen {
+public:
+    ConsoleScreen()
+    {
+        for (DWORD which : kStd)
+            saved_.push_back(GetStdHandle(which));
+        FreeConsole();
+        AllocConsole();
+        worker_ = std::thread([this] { Watch(); });
+    }
+    ~ConsoleScreen() { Stop(); }
+    // What the screen held when PGP asked for a key, or last.
+    std::string Stop()
+    {
+        if (worker_.joinable()) {
+            stop_ = true;
+            worker_.join();
+            FreeConsole();
+            for (size_t i = 0; i < saved_.size(); ++i)
+                SetStdHandle(kStd[i], saved_[i]);
+        }
+        return shown_;
+    }
+
+private:
+    static constexpr DWORD kStd[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    static std::string Screen(HANDLE out)
+    {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!GetConsoleScreenBufferInfo(out, &info))
+            return std::string();
+        std::string text((size_t)info.dwSize.X * info.dwSize.Y, ' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterA(out, &text[0], (DWORD)text.size(), COORD{0, 0}, &read);
+        text.resize(read);
+        return text;
+    }
+    void Watch()
+    {
+        HANDLE out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+        shown_ = out == INVALID_HANDLE_VALUE ? "no console" : "";
+        while (!stop_) {
+            std::string screen = Screen(out);
+            if (!screen.empty())
+                shown_ = screen;
+            if (screen.find("hit any key") != std::string::npos) {
+                INPUT_RECORD key[2] = {};
+                for (int i = 0; i < 2; ++i) {
+                    key[i].EventType = KEY_EVENT;
+                    key[i].Event.KeyEvent.bKeyDown = i == 0;
+                    key[i].Event.KeyEvent.wRepeatCount = 1;
+                    key[i].Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
+                    key[i].Event.KeyEvent.uChar.AsciiChar = ' ';
+                }
+                DWORD written = 0;
+                WriteConsoleInputA(in, key, 2, &written);
+                break;
+            }
+            Sleep(20);
+        }
+        CloseHandle(in);
+        CloseHandle(out);
+    }
+    std::vector<HANDLE> saved_;
+    std::string shown_;
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };
@@ -558,7 +633,11 @@ TEST_F(ZonesTest, EachZoneTypeLeavesItsResult)
     // name would act if they were not escaped.
     const std::string conv = "a^b!c & d";
     WriteAll(in + "\\" + conv + ".txt", text);
-    auto none = [](const std::string &) { return std::string(); };
+    // The view reads a message for Zed: PGP takes PGPPASS for secret keys only.
+    WriteAll(in + "\\view.txt", text);
+    std::string said = RunCompanion(folder, "-e \"" + in + "\\view.txt\" zed");
+    ASSERT_TRUE(Exists(in + "\\view.pgp")) << said;
+    DeleteFileA((in + "\\view.txt").c_str());
     struct Step {
         const char *type;
         std::string dropped;
@@ -590,14 +669,19 @@ TEST_F(ZonesTest, EachZoneTypeLeavesItsResult)
          }},
         {"115", conv + ".pgp", out + "\\" + conv + ".txt", true,
          [&](const std::string &made) { return ReadAll(made) == text ? "" : ReadAll(made); }},
-        {"108", conv + ".pgp", "", false, none},
+        // The view's result is what its DOS window shows.
+        {"108", "view.pgp", "", false,
+         [&](const std::string &shown) {
+             return Has(shown, "Plaintext message follows") && Has(shown, "the & and the % stay") ? ""
+                                                                                           : "shown: " + shown;
+         }},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.type);
         WritePrivateProfileStringA("Zone0", "Type", step.type, ini.c_str());
         WritePrivateProfileStringA("Zone0", "OutDir", out.c_str(), ini.c_str());
         LayOut();
-        std::string before = Listing(in) + Listing(out), written;
+        std::string before = Listing(in) + Listing(out), written, shown;
         // The conventional file is read with its passphrase, given in the
         // passphrase dialog; the other steps sign with Zed's key.
         bool conventionalFile = step.dropped == conv + ".pgp";
@@ -605,8 +689,11 @@ TEST_F(ZonesTest, EachZoneTypeLeavesItsResult)
         {
             SecretWatch watch({kKeyPass, kConvPass, EscapedPassphrase(kKeyPass), EscapedPassphrase(kConvPass)},
                               {folder + "\\temp", folder});
+            std::unique_ptr<ConsoleScreen> screen(step.made.empty() ? new ConsoleScreen : nullptr);
             Drop(0, {in + "\\" + step.dropped});
             written = watch.Stop();
+            if (screen)
+                shown = screen->Stop();
         }
         EXPECT_EQ(written, "") << "a passphrase was written down";
         EXPECT_EQ(answers.reports.size(), step.reports ? 1u : 0u) << answers.Seen();
@@ -615,6 +702,7 @@ TEST_F(ZonesTest, EachZoneTypeLeavesItsResult)
             EXPECT_EQ(step.check(step.made), "");
         } else {
             EXPECT_EQ(Listing(in) + Listing(out), before) << "a view writes nothing";
+            EXPECT_EQ(step.check(shown), "");
         }
         EXPECT_FALSE(Exists(out + "\\AA.AAA"));
         EXPECT_FALSE(Exists(WorkFilePath("pgpout", "")));
