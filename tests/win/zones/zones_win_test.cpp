@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include <atomic>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/app.h"
 #include "core/core.h"
 #include "harness.h"
 #include "passphrase/passphrase.h"
@@ -179,7 +181,9 @@ public:
         }
         return found_;
     }
-    int looks = 0;
+    // Whether a file of this name was read while it had content (the batch file,
+    // for one, is there only while PGP runs).
+    bool Saw(const std::string &name) const { return seen_.find("|" + name + "|") != std::string::npos; }
 
 private:
     // Read without holding up PGP, which renames and deletes its files meanwhile.
@@ -212,6 +216,8 @@ private:
                 continue;
             }
             std::string text = ReadShared(path);
+            if (!text.empty() && seen_.find("|" + name + "|") == std::string::npos)
+                seen_ += "|" + name + "|";
             for (const std::string &secret : secrets_)
                 if (text.find(secret) != std::string::npos && found_.find(path + ": ") == std::string::npos)
                     found_ += path + ": " + secret + "\n" + text + "\n";
@@ -222,7 +228,6 @@ private:
     {
         for (const std::string &f : folders_)
             Search(f);
-        ++looks;
     }
     void Watch()
     {
@@ -232,7 +237,7 @@ private:
         }
     }
     std::vector<std::string> secrets_, folders_;
-    std::string found_;
+    std::string found_, seen_;
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };
@@ -694,6 +699,7 @@ TEST_F(ZonesTest, EachZoneTypeLeavesItsResult)
             written = watch.Stop();
             if (screen)
                 shown = screen->Stop();
+            EXPECT_TRUE(watch.Saw("p.bat")) << "the batch file was never looked at";
         }
         EXPECT_EQ(written, "") << "a passphrase was written down";
         EXPECT_EQ(answers.reports.size(), step.reports ? 1u : 0u) << answers.Seen();
@@ -776,4 +782,187 @@ TEST_F(ZonesTest, ZoneDialogBuildsTheDescriptionAndCancelKeepsTheSection)
     EXPECT_STREQ(value, "106");
     GetPrivateProfileStringA("Zone3", "OutDir", "?", value, sizeof value, ini.c_str());
     EXPECT_STREQ(value, "");
+}
+
+// envrun held open without sharing cannot be started: the run stops at once with
+// a message naming envrun, and its batch, flag and reserved files are gone.
+TEST_F(ZonesTest, EnvrunThatCannotStartStopsTheRunAndCleansUp)
+{
+    std::string in = folder + "\\in", out = folder + "\\out";
+    CreateDirectoryA(in.c_str(), nullptr);
+    CreateDirectoryA(out.c_str(), nullptr);
+    for (const char *name : {"a.asc", "b.asc"})
+        WriteAll(in + "\\" + name, "not really armor\r\n");
+    WritePrivateProfileStringA("Zone2", "Type", "104", ini.c_str());
+    WritePrivateProfileStringA("Zone2", "OutDir", out.c_str(), ini.c_str());
+    LayOut();
+    std::string envrun = BinFolder() + "envrun.exe";
+    HANDLE held = CreateFileA(envrun.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string seen;
+    {
+        Answerer answers;
+        Drop(2, {in + "\\a.asc", in + "\\b.asc"});
+        seen = answers.Seen();
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(Has(seen, "Drop zone: The drop zone cannot start " + envrun)) << seen;
+    EXPECT_EQ(Listing(out), ".\n..\n") << "the reserved names are removed";
+    EXPECT_FALSE(Exists(WorkFilePath("p", ".bat")));
+    EXPECT_FALSE(Exists(FlagFilePathFrom(folder + "\\temp")));
+    EXPECT_FALSE(g_main.OperationBusy);
+}
+
+namespace {
+std::atomic<int> g_refreshKeys{0};
+LRESULT CALLBACK FileWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == VK_F5)
+        ++g_refreshKeys;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A file window of the class "WFS_Frame" on a thread of its own, as another
+// program's would be: the focus cannot simply be set on it from here.
+class FileWindow {
+public:
+    FileWindow() : worker_([this] { Run(); })
+    {
+        while (!ready_)
+            Sleep(10);
+    }
+    ~FileWindow()
+    {
+        PostThreadMessageA(thread_, WM_QUIT, 0, 0);
+        worker_.join();
+    }
+    HWND window = nullptr;
+
+private:
+    void Run()
+    {
+        thread_ = GetCurrentThreadId();
+        WNDCLASSA kind = {};
+        kind.lpfnWndProc = FileWindowProc;
+        kind.hInstance = GetModuleHandleA(nullptr);
+        kind.lpszClassName = "WFS_Frame";
+        RegisterClassA(&kind);
+        window = CreateWindowA("WFS_Frame", "Files", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 0, 200, 150, nullptr,
+                               nullptr, kind.hInstance, nullptr);
+        ready_ = true;
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        DestroyWindow(window);
+        UnregisterClassA("WFS_Frame", kind.hInstance);
+    }
+    DWORD thread_ = 0;
+    std::atomic<bool> ready_{false};
+    std::thread worker_;
+};
+}  // namespace
+
+// After a run a file window of the class "WFS_Frame" gets F5, so that it shows
+// the new files.
+TEST_F(ZonesTest, FileWindowGetsF5AfterARun)
+{
+    FileWindow files;
+    ASSERT_NE(files.window, nullptr);
+    g_refreshKeys = 0;
+    ASSERT_TRUE(LoadKeySenderLibrary());
+    std::string file = folder + "\\note.txt";
+    WriteAll(file, "text\r\n");
+    WritePrivateProfileStringA("Zone0", "Type", "110", ini.c_str());
+    LayOut();
+    {
+        Answerer answers;
+        Drop(0, {file});
+    }
+    EXPECT_TRUE(Exists(folder + "\\note.asc"));
+    EXPECT_TRUE(WaitFor([] { return g_refreshKeys > 0; })) << "no F5 reached the file window";
+    FreeOutsideLibraries();
+}
+
+// "Progs", "Opts", "Help" and "Select" open their menus from the remembered menu
+// bar while the bar itself is hidden.
+TEST_F(ZonesTest, PopupButtonsOpenTheirMenusWithTheMenuBarHidden)
+{
+    AttachToolbar(window);
+    HWND toolbar = DockedView(window);
+    ASSERT_NE(toolbar, nullptr);
+    SendMessageA(window, WM_SYSCOMMAND, IDM_SHOWMENUS, 0);
+    ASSERT_EQ(GetMenu(window), nullptr);
+    const struct {
+        int control;
+        const char *menu;
+    } cases[] = {{IDC_TB_PROGS, "&PROGRAMS"}, {IDC_TB_OPTS, "&OPTIONS"}, {IDC_TB_HELP, "&HELP"},
+                 {IDC_TB_SELECT, "&SELECT"}};
+    DWORD me = GetCurrentThreadId();
+    for (const auto &c : cases) {
+        HMENU expected = nullptr;
+        for (int i = 0; i < GetMenuItemCount(g_app.menuBar); ++i) {
+            char text[80] = "";
+            GetMenuStringA(g_app.menuBar, (UINT)i, text, sizeof text, MF_BYPOSITION);
+            if (_stricmp(text, c.menu) == 0)
+                expected = GetSubMenu(g_app.menuBar, i);
+        }
+        ASSERT_NE(expected, nullptr) << c.menu;
+        // A pop-up with no items is not shown: the Programs menu holds only the
+        // programs of the settings, and these have none.
+        if (GetMenuItemCount(expected) == 0)
+            AppendMenuA(expected, MF_STRING, IDM_TOOL1, "Notepad");
+        HMENU shown = nullptr;
+        std::thread closer([&] {
+            for (int i = 0; i < 250 && !shown; ++i, Sleep(20))
+                EnumThreadWindows(
+                    me,
+                    [](HWND w, LPARAM found) -> BOOL {
+                        char cls[16] = "";
+                        GetClassNameA(w, cls, sizeof cls);
+                        if (!IsWindowVisible(w) || std::strcmp(cls, "#32768") != 0)
+                            return TRUE;
+                        *(HMENU *)found = (HMENU)SendMessageA(w, MN_GETHMENU, 0, 0);
+                        PostMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0);
+                        return FALSE;
+                    },
+                    (LPARAM)&shown);
+        });
+        HWND button = GetDlgItem(toolbar, c.control);
+        SendMessageA(toolbar, WM_COMMAND, MAKEWPARAM(c.control, BN_CLICKED), (LPARAM)button);
+        closer.join();
+        EXPECT_EQ(shown, expected) << c.menu;
+    }
+}
+
+// Only "Sign" has a description, shown as its tip; the tip goes with the toolbar.
+TEST_F(ZonesTest, SignButtonDescribesItself)
+{
+    AttachToolbar(window);
+    HWND toolbar = DockedView(window);
+    ASSERT_NE(toolbar, nullptr);
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) -> BOOL {
+            char cls[32] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (_stricmp(cls, TOOLTIPS_CLASSA) != 0)
+                return TRUE;
+            *(HWND *)found = w;
+            return FALSE;
+        },
+        (LPARAM)&tips);
+    ASSERT_NE(tips, nullptr);
+    ASSERT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    char text[80] = "";
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageA(tips, TTM_ENUMTOOLSA, 0, (LPARAM)&tool));
+    EXPECT_EQ((HWND)tool.uId, GetDlgItem(toolbar, IDC_TB_SIGN));
+    EXPECT_STREQ(text, "Clear sign the message");
+    UndockView(window);
+    EXPECT_FALSE(IsWindow(tips));
 }
