@@ -121,6 +121,8 @@ static void SavePositions()
 // The descriptions show as tips while the pointer rests on their buttons.
 static void AddDescriptions(HWND toolbar)
 {
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};  // the tip window's class
+    InitCommonControlsEx(&classes);
     g_toolbar.tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, toolbar, nullptr, g_app.instance,
                                      nullptr);
