@@ -55,10 +55,11 @@ static void RefreshFileWindow()
     HWND files = FindWindowA("WFS_Frame", nullptr);
     if (!files)
         return;
+    // The switch to another window takes effect later; an F5 sent before it would
+    // reach whatever window still has the focus (in an editor, it types the date).
     ArmKeySender(g_app.instance);
-    SetForegroundWindow(files);
-    SetFocus(files);
-    SendKeyString("{F5}");
+    if (BringToForeground(files) == WaitEnd::Done)
+        SendKeyString("{F5}");
     DisarmKeySender();
 }
 
