@@ -1,6 +1,7 @@
 // The toolbar docked at the top of the main window, the idle status area with the
 // four drop zones, and the system-menu switches for menu bar, toolbar and caption.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -30,8 +31,19 @@ static struct {
     std::vector<ToolbarButton> buttons;
     HCURSOR buttonPointer = nullptr;
     HFONT font = nullptr;
+    HWND tips = nullptr;
     int dragged = -1;
 } g_toolbar;
+
+// Only "Sign" carries a description: the others say what they do, "Sign" does not
+// say that it clear-signs.
+struct ButtonDescription {
+    int control;
+    const char *text;
+};
+static const ButtonDescription kDescriptions[] = {
+    {IDC_TB_SIGN, "Clear sign the message"},
+};
 
 // What a button does: a main-window command, or the pop-up of a top-level menu.
 struct ButtonAction {
@@ -106,6 +118,27 @@ static void SavePositions()
         WriteSettingInt("ButtonLoc", b.caption.c_str(), b.position);
 }
 
+// The descriptions show as tips while the pointer rests on their buttons.
+static void AddDescriptions(HWND toolbar)
+{
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};  // the tip window's class
+    InitCommonControlsEx(&classes);
+    g_toolbar.tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, toolbar, nullptr, g_app.instance,
+                                     nullptr);
+    if (!g_toolbar.tips)
+        return;
+    for (const ButtonDescription &d : kDescriptions) {
+        TOOLINFOA tool = {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = toolbar;
+        tool.uId = (UINT_PTR)GetDlgItem(toolbar, d.control);
+        tool.lpszText = (LPSTR)d.text;
+        SendMessageA(g_toolbar.tips, TTM_ADDTOOLA, 0, (LPARAM)&tool);
+    }
+}
+
 static void InitToolbar(HWND toolbar)
 {
     g_toolbar.buttons.clear();
@@ -130,6 +163,7 @@ static void InitToolbar(HWND toolbar)
     }
     Refresh(toolbar);
     g_toolbar.buttonPointer = LoadCursorA(g_app.instance, "button");
+    AddDescriptions(toolbar);
 
     for (ToolbarButton &b : g_toolbar.buttons)
         SetPosition(toolbar, b, ReadSettingInt("ButtonLoc", b.caption.c_str(), 0));
@@ -285,6 +319,10 @@ INT_PTR CALLBACK FNTOPTOOLBARWNDPROC(HWND toolbar, UINT message, WPARAM wParam, 
         g_toolbar.buttons.clear();
         g_toolbar.dragged = -1;
         g_toolbar.buttonPointer = nullptr;  // a resource pointer: the system frees it
+        // The tip window is owned by the main window, not the toolbar: it goes by hand.
+        if (g_toolbar.tips)
+            DestroyWindow(g_toolbar.tips);
+        g_toolbar.tips = nullptr;
         break;
     }
     return FALSE;

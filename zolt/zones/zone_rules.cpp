@@ -91,22 +91,25 @@ std::string ComposeZoneBatch(const ZoneBatchInputs &in)
     t += "PATH " + EscapedBatchText(in.pathValue) + "\r\n";
     if (!in.tempValue.empty())
         t += "CD " + QuotedBatchPath(in.tempValue, false) + "\r\n";
-    bool delayed = in.conventional;
     for (size_t i = 0; i < in.files.size(); ++i) {
         const std::string &file = in.files[i];
         t += "echo Processing " + EscapedBatchText(file) + "\r\n";
-        std::string line = QuotedBatchPath(in.execPath, delayed) + " +bat +for " + EscapedBatchText(in.options) + " " +
-                           QuotedBatchPath(file, delayed);
+        std::string line = QuotedBatchPath(in.execPath, false) + " +bat +for " + EscapedBatchText(in.options) + " " +
+                           QuotedBatchPath(file, false);
         if (!in.recipients.empty())
             line += " " + EscapedBatchText(in.recipients);
-        if (delayed)
-            line += " \"-z!PGPPASS!\"";
+        // Inside the quotes nothing the value holds acts as an operator; the
+        // passphrase rules keep out what would still change it.
+        if (in.conventional)
+            line += " \"-z%PGPPASS%\"";
         if (i < in.outputPaths.size())
-            line += " -o " + QuotedBatchPath(in.outputPaths[i], delayed);
+            line += " -o " + QuotedBatchPath(in.outputPaths[i], false);
         if (!in.outputFilePath.empty())
-            line += ">>" + QuotedBatchPath(in.outputFilePath, delayed);
-        if (delayed)
-            t += "setlocal EnableDelayedExpansion\r\n" + line + "\r\nendlocal\r\n";
+            line += ">>" + QuotedBatchPath(in.outputFilePath, false);
+        // A system that turns delayed expansion on by default would expand !NAME!
+        // inside the passphrase.
+        if (in.conventional)
+            t += "setlocal DisableDelayedExpansion\r\n" + line + "\r\nendlocal\r\n";
         else
             t += line + "\r\n";
     }
@@ -140,7 +143,7 @@ std::string MaskedEnvrunCommand(const std::string &envrunPath, const std::string
 
 bool ConventionalPassphraseFits(const std::string &passphrase)
 {
-    return passphrase.find('"') == std::string::npos &&
+    return passphrase.find_first_of("\"%") == std::string::npos &&
            (passphrase.empty() || passphrase.back() != '\\');
 }
 

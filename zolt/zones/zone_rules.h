@@ -80,7 +80,9 @@ std::string MaskedEnvrunCommand(const std::string &envrunPath, const std::string
                                 const std::string &passphrase);
 
 // A conventional passphrase rides on PGP's command line in quotes: a double
-// quote or a closing backslash would change what PGP reads.
+// quote or a closing backslash would change what PGP reads. Wine's cmd.exe also
+// expands %NAME% again inside the value that %PGPPASS% gave, so a "%" would
+// silently change the passphrase the file is locked with.
 bool ConventionalPassphraseFits(const std::string &passphrase);
 
 // The folder the reserved names go into: the zone's output directory with its

@@ -55,10 +55,11 @@ static void RefreshFileWindow()
     HWND files = FindWindowA("WFS_Frame", nullptr);
     if (!files)
         return;
+    // The switch to another window takes effect later; an F5 sent before it would
+    // reach whatever window still has the focus (in an editor, it types the date).
     ArmKeySender(g_app.instance);
-    SetForegroundWindow(files);
-    SetFocus(files);
-    SendKeyString("{F5}");
+    if (BringToForeground(files) == WaitEnd::Done)
+        SendKeyString("{F5}");
     DisarmKeySender();
 }
 
@@ -172,8 +173,8 @@ void RunZone(HWND mainWindow, HDROP drop, int zone)
     std::string passphrase = z.type == ZoneConvEncrypt ? ConventionalPassphrase() : CachedPassphrase();
     if (plan.conventional && !ConventionalPassphraseFits(passphrase)) {
         MessageBoxA(mainWindow,
-                    "A passphrase with a double quote, or one that ends in a backslash, cannot be handed to PGP "
-                    "from a drop zone. Nothing was processed.",
+                    "A passphrase with a double quote or a percent sign, or one that ends in a backslash, "
+                    "cannot be handed to PGP from a drop zone. Nothing was processed.",
                     "Drop zone", MB_OK | MB_ICONSTOP);
         return;
     }

@@ -128,8 +128,8 @@ TEST(ZoneBatch, ConventionalPassphraseComesFromTheEnvironmentAndDebugShowsLines)
     std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0], "PATH ");
-    EXPECT_EQ(lines[2], "setlocal EnableDelayedExpansion");
-    EXPECT_EQ(lines[3], "\"C:\\BIN\\PGP.EXE\" +bat +for +ve=2  \"C:\\in\\x^^y^!.pgp\" \"-z!PGPPASS!\" -o "
+    EXPECT_EQ(lines[2], "setlocal DisableDelayedExpansion");
+    EXPECT_EQ(lines[3], "\"C:\\BIN\\PGP.EXE\" +bat +for +ve=2  \"C:\\in\\x^y!.pgp\" \"-z%PGPPASS%\" -o "
                         "\"C:\\out\\AA.AAA\">>\"C:\\pgpout\"");
     EXPECT_EQ(lines[4], "endlocal");
     EXPECT_EQ(lines[9], "del \"C:\\flagfile\"");
@@ -157,6 +157,9 @@ TEST(ZoneRun, EnvrunCommandAndPassphraseRules)
     EXPECT_TRUE(ConventionalPassphraseFits("a b,c;d&e"));
     EXPECT_FALSE(ConventionalPassphraseFits("say \"hi\""));
     EXPECT_FALSE(ConventionalPassphraseFits("ends\\"));
+    EXPECT_FALSE(ConventionalPassphraseFits("a%PATH%b"));
+    EXPECT_FALSE(ConventionalPassphraseFits("100%"));
+    EXPECT_TRUE(ConventionalPassphraseFits("bang! ^x (y)"));
 }
 
 TEST(ZoneRun, ReservedNamesInOrder)
