@@ -3,15 +3,6 @@
 #include "exchange/exchange.h"
 #include "windows/output_windows.h"
 
-// Nothing fills it before the editor window lands.
-ReplySenderState g_replySender;
-
-// The editor window returns the program to idle when it closes.
-int ShowProcessWindow(HWND mainWindow)
-{
-    ReturnToIdle(mainWindow);
-    return 0;
-}
 int ShowSnapSetup(HWND) { return 0; }
 void PrepareDefaultPrinter() {}
 void ShowPrintSetup(HWND) {}
