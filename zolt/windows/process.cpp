@@ -471,6 +471,8 @@ void Close(HWND window, INT_PTR result)
     EndDialog(window, result);
 }
 
+LRESULT TargetTextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
+
 // The target gets the editor's text, which is then encrypted there.
 void DeliverAndEncrypt(HWND window, HWND mainWindow)
 {
@@ -478,18 +480,23 @@ void DeliverAndEncrypt(HWND window, HWND mainWindow)
     std::string text = EditorText(g_process.editor);
     SetOperationMode(ModeEncrypt);
     ShowWindow(window, SW_HIDE);
+    SetCapture(mainWindow);
     if (!g_conventions.ClipboardRoute) {
         ReplaceTargetText(target, text);
     } else {
         BringToForeground(target);
+        bool answersLength = TargetTextLength(target) > 0;
         CutFromTarget(target);
         PutClipboardText(window, text);
-        LRESULT before = SendMessageW(target, WM_GETTEXTLENGTH, 0, 0);
+        LRESULT before = TargetTextLength(target);
         PasteIntoTarget(target);
-        // The typed paste lands when the target gets to it; the encryption that
-        // follows empties the clipboard first.
-        if (!text.empty())
-            WaitWhile([target, before] { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0) == before; }, 3000);
+        // The typed paste lands when the target gets to it, and the encryption
+        // that follows empties the clipboard first. A window that does not tell
+        // its length gets the half second a cut may take.
+        if (answersLength && !text.empty())
+            WaitWhile([target, before] { return TargetTextLength(target) == before; }, 3000);
+        else if (!text.empty())
+            WaitWhile([] { return true; }, 500);
         EmptyClipboardOf(window);
     }
     EncryptText(mainWindow, target);
