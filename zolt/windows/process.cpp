@@ -49,6 +49,9 @@ struct ProcessWindowState {
     HACCEL accelerators = nullptr;
     HHOOK keyFilter = nullptr;
     HICON icon = nullptr;
+    // Read and Reply decrypts in place in a window reached by edit messages: what
+    // it held goes back there when the reply is abandoned.
+    std::string originalTargetText;
 };
 ProcessWindowState g_process;
 
@@ -402,6 +405,8 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     HWND editor = GetDlgItem(window, IDC_PROC_EDIT);
     g_process.window = window;
     g_process.editor = editor;
+    g_process.selectionStart = g_process.selectionEnd = 0;
+    g_process.originalTargetText.clear();
     // Whole texts: an imported or decrypted text is never cut at 32 KB.
     SendMessageA(editor, EM_LIMITTEXT, 0, 0);
 
@@ -423,6 +428,8 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     bool readOnlyConv = mode == ModeConvDecrypt;
     if (mode == ModeBrowse || readOnlyConv)
         TakeTargetText(window, editor);
+    if (mode == ModeReadReply && !g_conventions.ClipboardRoute)
+        ReadWholeText(g_main.TargetWindow, g_process.originalTargetText);
     if (mode == ModeReadReply || mode == ModeBrowse || readOnlyConv) {
         SetAskPass("TRUE");
         if (!readOnlyConv)
@@ -462,9 +469,7 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
 
 void Close(HWND window, INT_PTR result)
 {
-    if (g_process.keyFilter)
-        UnhookWindowsHookEx(g_process.keyFilter);
-    g_process.keyFilter = nullptr;
+    g_process.originalTargetText.clear();
     DragAcceptFiles(window, FALSE);
     // The editor's text may be plaintext: it goes with the window, not with the heap.
     SetEditorText(g_process.editor, "");
@@ -516,6 +521,13 @@ void OnOk(HWND window)
     Close(window, IDOK);
 }
 
+void PutBackOriginalText()
+{
+    HWND target = g_main.TargetWindow;
+    if (!g_process.originalTargetText.empty() && IsWindow(target) && target != g_process.editor)
+        ReplaceTargetText(target, g_process.originalTargetText);
+}
+
 // false: the user keeps the changes and the window stays open.
 bool MayAbandon(const char *caption)
 {
@@ -531,6 +543,7 @@ void OnCancel(HWND window)
 {
     if (!MayAbandon("Are you sure?"))
         return;
+    PutBackOriginalText();
     RestoreAskPass();
     ReturnMainToIdle(g_app.mainWindow);
     Close(window, IDCANCEL);
@@ -540,10 +553,11 @@ void OnSystemClose(HWND window)
 {
     if (!MayAbandon("Be careful!"))
         return;
+    PutBackOriginalText();
     RestoreAskPass();
     ReturnMainToIdle(g_app.mainWindow);
     if (IsWindow(g_main.TargetWindow) && g_main.TargetWindow != g_process.editor)
-        SetFocus(g_main.TargetWindow);
+        BringToForeground(g_main.TargetWindow);
     SetHelpContext(2);
     Close(window, IDCANCEL);
 }
@@ -717,6 +731,9 @@ INT_PTR CALLBACK FNPROCESSWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
         OnDropFiles(window, (HDROP)wParam);
         return TRUE;
     case WM_DESTROY:
+        if (g_process.keyFilter)
+            UnhookWindowsHookEx(g_process.keyFilter);
+        g_process.keyFilter = nullptr;
         if (g_process.icon)
             DestroyIcon(g_process.icon);
         g_process.icon = nullptr;

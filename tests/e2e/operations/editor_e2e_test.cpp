@@ -9,7 +9,7 @@ using namespace driver;
 
 namespace {
 
-const int kEditor = 102, kCounter = 104;
+const int kEditor = 102, kCounter = 104, kFind = 2012, kFindText = 101;
 const std::string kLetter = "Dear Bob,\r\n\r\nthe meeting moves to Thursday, 10 o'clock.\r\n"
                             "Bring the \"blue\" folder & 100% of the figures.\r\n\r\nAlice\r\n";
 const std::string kHeader = "From: Alice <alice@example.org>\r\nSubject: meeting\r\n\r\n";
@@ -33,16 +33,22 @@ std::string SelectedInitials(HWND list)
     return initials;
 }
 
-HWND WaitForBox(const Process &zolt, const char *caption)
+HWND WaitForCaption(const Process &zolt, const char *caption)
 {
     HWND found = nullptr;
     WaitUntil([&] {
         for (HWND w : TopLevelWindows(zolt.Id()))
-            if (IsMessageBox(w) && WindowText(w) == caption)
+            if (WindowText(w) == caption)
                 found = w;
         return found != nullptr;
     }, kOpTimeout);
     return found;
+}
+
+std::pair<int, int> SelectionOf(HWND editor)
+{
+    LRESULT both = SendMessageA(editor, EM_GETSEL, 0, 0);
+    return {LOWORD(both), HIWORD(both)};
 }
 
 using Editor = OperationSession;
@@ -128,6 +134,7 @@ TEST_F(Editor, NewMessagePutsAnEncryptedTextIntoTheTarget)
     SetTextOf(edit, "");
 
     std::string typed;
+    std::vector<std::pair<int, int>> hits;
     Answers answers;
     answers.inEditor = [&](HWND window) {
         HWND editor = EditorOf(window);
@@ -138,11 +145,25 @@ TEST_F(Editor, NewMessagePutsAnEncryptedTextIntoTheTarget)
         TypeTextInto(editor, "a new letter.");
         WaitUntil([&] { return WindowText(editor).find("letter.") != std::string::npos; }, kOpTimeout);
         typed = WindowText(editor);
+
+        // Find, then Find Again by its key, which goes on behind the hit.
+        PostMessageA(window, WM_COMMAND, kFind, 0);
+        HWND find = WaitForCaption(zolt, "Enter text to search for");
+        ASSERT_NE(find, nullptr);
+        SetDlgItemTextA(find, kFindText, "e");
+        PressButton(find, IDOK);
+        WaitUntil([&] { return SelectionOf(editor) == std::make_pair(1, 2); }, kOpTimeout);
+        hits.push_back(SelectionOf(editor));
+        FocusWindow(editor);
+        PressKeyIn(editor, 'A', {VK_CONTROL});
+        WaitUntil([&] { return SelectionOf(editor) != hits.back(); }, kOpTimeout);
+        hits.push_back(SelectionOf(editor));
         PressButton(window, IDOK);
     };
     Operate(kNewMessage, edit, answers);
 
     EXPECT_EQ("Hello Bob\r\na new letter.", typed);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 2}, {14, 15}}), hits);
     std::string sent = TextOf(edit);
     ASSERT_TRUE(StartsWith(sent, "-----BEGIN PGP MESSAGE-----")) << sent;
     EXPECT_EQ(typed, CompanionDecrypt(sent));
@@ -172,19 +193,60 @@ TEST_F(Editor, CancelAsksOnlyWhenTheReplyWasChanged)
         WaitUntil([&] { return WindowText(editor).find("draft") != std::string::npos; }, kOpTimeout);
         ASSERT_NE(std::string::npos, WindowText(editor).find("draft"));
         PressButton(window, IDCANCEL);
-        HWND box = WaitForBox(zolt, "Are you sure?");
+        HWND box = WaitForCaption(zolt, "Are you sure?");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ("Are you sure you want to abandon these changes?", ReadMessageBox(box, 0).text);
         PressButton(box, IDNO);
         WaitForWindowGone(box, kOpTimeout);
         stayedOnNo = IsWindowVisible(window) && WindowText(editor).find("draft") != std::string::npos;
         PressButton(window, IDCANCEL);
-        box = WaitForBox(zolt, "Are you sure?");
+        box = WaitForCaption(zolt, "Are you sure?");
         ASSERT_NE(box, nullptr);
         PressButton(box, IDYES);
         WaitForWindowGone(window, kOpTimeout);
     };
     Operate(kReadReply, edit, changed);
     EXPECT_TRUE(stayedOnNo);
+    EXPECT_EQ(message, TextOf(edit)) << "the abandoned reply left the message as it was";
     EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
+}
+
+TEST_F(Editor, ReadAndReplyInCaptureModeWorksOnTheTargetsTextDirectly)
+{
+    folder.WriteIni("Keydefs", "memorize", "0");
+    folder.WriteIni("Keydefs", "cutpaste", "102");
+    RestartZolt({});
+    Process notepad;
+    HWND edit = StartEditor(notepad, "notepad");
+    ASSERT_NE(edit, nullptr);
+    std::string message = CompanionEncrypt(kHeader + kLetter);
+
+    // The message is decrypted in place; abandoning the reply puts it back.
+    SetTextOf(edit, message);
+    std::string inTarget;
+    Answers cancel;
+    cancel.inEditor = [&](HWND window) {
+        inTarget = TextOf(edit);
+        PressButton(window, IDCANCEL);
+    };
+    Operate(kReadReply, edit, cancel);
+    EXPECT_EQ(kHeader + kLetter, inTarget);
+    EXPECT_EQ(message, TextOf(edit));
+
+    std::string reply;
+    Answers answer;
+    answer.recipients = {};
+    answer.inEditor = [&](HWND window) {
+        HWND editor = EditorOf(window);
+        FocusWindow(editor);
+        TypeTextInto(editor, "Agreed.");
+        WaitUntil([&] { return WindowText(editor).find("Agreed.") != std::string::npos; }, kOpTimeout);
+        reply = WindowText(editor);
+        PressButton(window, IDOK);
+    };
+    Operate(kReadReply, edit, answer);
+    EXPECT_EQ("Agreed." + kHeader + kLetter, reply);
+    std::string sent = TextOf(edit);
+    ASSERT_TRUE(StartsWith(sent, "-----BEGIN PGP MESSAGE-----")) << sent;
+    EXPECT_EQ(reply, CompanionDecrypt(sent));
 }
