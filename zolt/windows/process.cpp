@@ -586,7 +586,7 @@ void OnCommand(HWND window, int id, HWND control, UINT code)
     HWND editor = g_process.editor;
     if (control == editor) {
         if (code == EN_CHANGE)
-            SetDlgItemInt(window, IDC_PROC_COUNT, (UINT)GetWindowTextLengthA(editor), FALSE);
+            SetDlgItemInt(window, IDC_PROC_COUNT, (UINT)GetWindowTextLengthW(editor), FALSE);
         else if (code == EN_KILLFOCUS)
             SendMessageA(editor, EM_GETSEL, (WPARAM)&g_process.selectionStart, (LPARAM)&g_process.selectionEnd);
         else if (code == EN_SETFOCUS)
