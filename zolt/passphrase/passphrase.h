@@ -19,6 +19,9 @@ struct PassphraseSettings {
 extern PassphraseSettings g_passphraseSettings;
 void ReadPassphraseTimeout();      // PWTimeout and PWTimeValue, early in the start-up
 void ReadPassphraseSettings();     // the rest, with the program's section
+// AskPass for this run only (the editor window keeps the passphrase while it
+// works); a value other than "TRUE" forgets the cached passphrase.
+void SetAskPass(const std::string &value);
 
 // The cancel flag: set when the user cancels a passphrase or key dialog; an
 // operation clears it before it asks and tests it afterwards.

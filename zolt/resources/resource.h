@@ -41,12 +41,20 @@
 #define IDM_ED_IMPORT        2001
 #define IDM_ED_SAVE          2002
 #define IDM_ED_PRINT         2003
+#define IDM_ED_PRINTSETUP    2004
+#define IDM_ED_SNAPSETUP     2005
 #define IDM_ED_UNDO          2006
 #define IDM_ED_CUT           2007
 #define IDM_ED_COPY          2008
 #define IDM_ED_PASTE         2009
+#define IDM_ED_SELECTALL     2010
+#define IDM_ED_CLEAR         2011
 #define IDM_ED_FIND          2012
-#define IDM_ED_SELECTALL     2013
+#define IDM_ED_FINDAGAIN     2013
+#define IDM_ED_FONT          2014
+#define IDM_ED_ONTOP         2015
+#define IDM_ED_CONTENTS      2016
+#define IDM_ED_KEYWORD       2017
 #define IDM_ED_HELPON        2018
 #define IDM_ED_HELPONHELP    2019
 
@@ -150,6 +158,13 @@
 #define IDS_WIPING           119
 #define IDS_NOSELECTION      120
 #define IDS_NOSIGNATURE      121
+
+// Editor window (dialog 900) and its search (dialog 1000).
+#define IDC_PROC_EDIT        102
+#define IDC_PROC_PRINTING    103
+#define IDC_PROC_COUNT       104
+#define IDC_PROC_SNAP        105
+#define IDC_FIND_TEXT        101
 
 // Report window (dialog 800).
 #define IDC_REPORT_SCAN      101

@@ -45,6 +45,13 @@ struct ReplySenderState {
 };
 extern ReplySenderState g_replySender;
 
+// Dialog 900, modal over the main window, for the mode in force (Browse, Read and
+// Reply, New Message, Conv Decryption of a read-only target); every way of closing
+// returns the main window to idle. 0 when it could not be shown or the decryption
+// at its opening failed.
+int ShowProcessWindow(HWND mainWindow);
+INT_PTR CALLBACK FNPROCESSWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- Printing and snapshots ----
 // One print record for the whole run: Print Setup chooses the printer that Print
 // uses. The first call fills it for the default printer without showing anything.
@@ -66,7 +73,3 @@ bool WriteEditorLines(HANDLE file, HWND editor);
 void TakeSnapshot(HWND processWindow, HWND editor);
 INT_PTR CALLBACK FNPRTABORTWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FNSNAPITWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// ---- Not landed yet (placeholders.cpp) ----
-// The editor window (dialog 900).
-int ShowProcessWindow(HWND mainWindow);

@@ -1,5 +1,6 @@
 #include "operations_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace driver;
@@ -32,6 +33,12 @@ DWORD RunCompanion(const std::string &arguments, const std::string &folder, cons
 }
 
 bool HasChild(HWND window, int id) { return GetDlgItem(window, id) != nullptr; }
+
+bool IsEditorWindow(HWND window)
+{
+    std::string caption = WindowText(window);
+    return caption == "Enter your changes and click on OK" || caption == "You are BROWSING only";
+}
 
 bool IsKeyList(HWND window)
 {
@@ -194,6 +201,7 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
     MouseReleaseAt(x, y);
 
     DWORD quietSince = 0;
+    std::vector<HWND> editorsMet;
     WaitUntil([&] {
         bool busy = CaptureOf(main) != nullptr;
         for (HWND w : TopLevelWindows(zolt.Id())) {
@@ -211,7 +219,17 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
                     SetDlgItemTextA(w, kPassEdit, a.passphrase.c_str());
                     PressButton(w, IDOK);
                 }
+            } else if (IsEditorWindow(w)) {
+                if (std::find(editorsMet.begin(), editorsMet.end(), w) != editorsMet.end())
+                    continue;
+                editorsMet.push_back(w);
+                if (a.inEditor)
+                    a.inEditor(w);
+                else
+                    PressButton(w, IDOK);
             } else if (IsKeyList(w)) {
+                if (a.inKeyList)
+                    a.inKeyList(w);
                 if (a.cancelKeyList) {
                     PressButton(w, IDCANCEL);
                 } else {
@@ -294,12 +312,16 @@ std::vector<std::string> OperationSession::TempFilesHolding(const std::string &t
     return found;
 }
 
-std::string OperationSession::CompanionEncrypt(const std::string &plaintext)
+std::string OperationSession::CompanionEncrypt(const std::string &plaintext, const char *signedBy)
 {
     std::string in = folder.File("letter.txt"), out = folder.File("letter.asc");
     WriteFileBytes(in, plaintext);
     DeleteFileA(out.c_str());
-    RunCompanion("+batchmode -eat letter.txt Bob", folder.Path(), folder.File("ring"), "");
+    if (signedBy)
+        RunCompanion(std::string("+batchmode -seat letter.txt Bob -u ") + signedBy, folder.Path(), folder.File("ring"),
+                     kPassphrase);
+    else
+        RunCompanion("+batchmode -eat letter.txt Bob", folder.Path(), folder.File("ring"), "");
     return ReadFileBytes(out);
 }
 

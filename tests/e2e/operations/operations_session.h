@@ -22,6 +22,10 @@ struct Answers {
     std::vector<std::string> recipients = {"Bob"};   // typed into the key list's search field
     bool cancelKeyList = false;
     std::string conventional;                // dialogs 2100 and 2200
+    // The editor window (dialog 900), once, when it shows; without it OK is pressed.
+    std::function<void(HWND)> inEditor;
+    // The key list, as it opens, before the search field is typed into.
+    std::function<void(HWND)> inKeyList;
 };
 
 class OperationSession : public ::testing::Test {
@@ -44,8 +48,8 @@ protected:
     std::vector<std::string> TempFiles();
     // Files in TEMP that hold the text.
     std::vector<std::string> TempFilesHolding(const std::string &text);
-    // The companion's armored encryption to Bob.
-    std::string CompanionEncrypt(const std::string &plaintext);
+    // The companion's armored encryption to Bob; with signedBy, signed by that key.
+    std::string CompanionEncrypt(const std::string &plaintext, const char *signedBy = nullptr);
     // ZOLT started again with these keys of section "zolt" changed.
     void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings);
 
@@ -57,5 +61,6 @@ protected:
 };
 
 constexpr DWORD kOpTimeout = 60000;
-enum : UINT { kDecrypt = 1001, kEncrypt = 1002, kSign = 1003, kGetKey = 1007, kTestSig = 1008,
+enum : UINT { kDecrypt = 1001, kEncrypt = 1002, kSign = 1003, kReadReply = 1004, kNewMessage = 1005,
+              kBrowse = 1006, kGetKey = 1007, kTestSig = 1008,
               kConvEncrypt = 1009, kConvDecrypt = 1010, kEyesEncrypt = 1011, kEyesDecrypt = 1012 };
