@@ -22,6 +22,8 @@ struct Answers {
     std::vector<std::string> recipients = {"Bob"};   // typed into the key list's search field
     bool cancelKeyList = false;
     std::string conventional;                // dialogs 2100 and 2200
+    // Called at every look while ZOLT is busy: what the user does meanwhile.
+    std::function<void()> meanwhile;
 };
 
 class OperationSession : public ::testing::Test {
@@ -46,8 +48,12 @@ protected:
     std::vector<std::string> TempFilesHolding(const std::string &text);
     // The companion's armored encryption to Bob.
     std::string CompanionEncrypt(const std::string &plaintext);
-    // ZOLT started again with these keys of section "zolt" changed.
-    void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings);
+    // ZOLT started again with these keys of section "zolt" changed and these
+    // variables added to its environment.
+    void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
+                     const std::vector<std::pair<const char *, std::string>> &environment = {});
+    // The program of this name that ZOLT started, or 0.
+    DWORD ChildOfZolt(const char *exeName);
 
     driver::WorkFolder folder;
     driver::Process zolt;
