@@ -122,8 +122,9 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs = 1000);
 // 31) or the error code. With `process`, the caller gets the started program's
 // handle to wait on and closes it. The box shows `shown` instead of the command
 // line when given, so a line that carries a passphrase can be shown masked.
+// `creationFlags` go to CreateProcess as they are.
 UINT StartProgram(const char *commandLine, int showMode, HANDLE *process = nullptr,
-                  const char *folder = nullptr, const char *shown = nullptr);
+                  const char *folder = nullptr, const char *shown = nullptr, DWORD creationFlags = 0);
 
 // A work file beside TEMP's last component: TEMP = C:\TEMP gives C:\name.
 std::string WorkFilePath(const char *name, const char *extension);

@@ -84,12 +84,13 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs)
     return WaitWhile([top] { return GetForegroundWindow() != top; }, limitMs);
 }
 
-UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder, const char *shown)
+UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder, const char *shown,
+                  DWORD creationFlags)
 {
     UINT result = 0;
     if (process)
         *process = nullptr;
-    if (!process && !folder) {
+    if (!process && !folder && !creationFlags) {
         result = WinExec(commandLine, (UINT)showMode);
     } else {
         STARTUPINFOA startup = {};
@@ -98,7 +99,8 @@ UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const 
         startup.wShowWindow = (WORD)showMode;
         PROCESS_INFORMATION started = {};
         std::string writable = commandLine;
-        if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &started)) {
+        if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, creationFlags, nullptr, folder, &startup,
+                           &started)) {
             CloseHandle(started.hThread);
             if (process)
                 *process = started.hProcess;

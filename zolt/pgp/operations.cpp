@@ -369,7 +369,10 @@ void RunEyesOnly(HWND mainWindow, const std::string &blockPath)
     bool hadPrevious = GetEnvironmentVariableA("PGPPASS", previous, sizeof previous) > 0;
     SetEnvironmentVariableA("PGPPASS", CachedPassphrase().c_str());
     HANDLE process = nullptr;
-    UINT started = StartProgram(commandLine.c_str(), SW_SHOWNORMAL, &process);
+    // A console of its own, always: a console PGP started without one (as Wine
+    // does for a windowed parent) writes the plaintext into whatever our standard
+    // output is, a log or a pipe, and has no keyboard to wait on.
+    UINT started = StartProgram(commandLine.c_str(), SW_SHOWNORMAL, &process, nullptr, nullptr, CREATE_NEW_CONSOLE);
     SetEnvironmentVariableA("PGPPASS", hadPrevious ? previous : nullptr);
     SecureZeroMemory(previous, sizeof previous);
     ForgetPassphraseUnlessKept();

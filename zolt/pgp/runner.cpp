@@ -67,6 +67,9 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
                             int runType, const std::string &conventional)
 {
     RunnerState &r = g_runner;
+    // The wait's right-button cancel needs the mouse capture, which the boxes
+    // below take away.
+    HWND heldCapture = GetCapture();
     std::string temp = EnvironmentValue("TEMP");
     std::string execPath = PgpProgramPath();
     // Without bridge.exe the interpreter's complaint goes to its error stream, not
@@ -153,6 +156,8 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         remove(r.argumentFilePath.c_str());
         return false;
     }
+    if (heldCapture && GetCapture() != heldCapture)
+        SetCapture(heldCapture);
     if (g_flagWaitHook)
         g_flagWaitHook(true);
     // The batch removes the flag file as its last step; an interpreter that ended

@@ -36,6 +36,58 @@ std::string Quote(const std::string &prefix, const std::string &text)
     return out;
 }
 
+// What the console of another process shows, row by row (blanks at the ends of
+// rows dropped). The test program lends itself to that console for the moment.
+std::string ConsoleText(DWORD process)
+{
+    std::string text;
+    FreeConsole();
+    if (!AttachConsole(process))
+        return text;
+    HANDLE out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (out != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(out, &info)) {
+        std::string row((size_t)info.dwSize.X, ' ');
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            DWORD got = 0;
+            ReadConsoleOutputCharacterA(out, &row[0], (DWORD)row.size(), COORD{0, y}, &got);
+            std::string line = row.substr(0, got);
+            line.erase(line.find_last_not_of(' ') + 1);
+            text += line + "\n";
+        }
+    }
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    FreeConsole();
+    return text;
+}
+
+// Keys typed into another process's console.
+void TypeIntoConsole(DWORD process, const std::string &keys)
+{
+    FreeConsole();
+    if (!AttachConsole(process))
+        return;
+    HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    for (char c : keys) {
+        INPUT_RECORD key[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            key[i].EventType = KEY_EVENT;
+            key[i].Event.KeyEvent.bKeyDown = i == 0;
+            key[i].Event.KeyEvent.wRepeatCount = 1;
+            key[i].Event.KeyEvent.wVirtualKeyCode = c == '\r' ? VK_RETURN : (WORD)(VkKeyScanA(c) & 0xff);
+            key[i].Event.KeyEvent.uChar.AsciiChar = c;
+        }
+        DWORD written = 0;
+        WriteConsoleInputA(in, key, 2, &written);
+    }
+    if (in != INVALID_HANDLE_VALUE)
+        CloseHandle(in);
+    FreeConsole();
+}
+
 using Operations = OperationSession;
 
 } // namespace
@@ -174,4 +226,87 @@ TEST_F(Operations, TheKeystrokeOnlyMailEditor)
 
     Operate(kDecrypt, edit);
     EXPECT_EQ(TextOf(edit), kLetter);
+}
+
+TEST_F(Operations, EyesOnlyShowsTheLetterOnTheScreenAndNowhereElse)
+{
+    Process notepad;
+    HWND edit = StartEditor(notepad, "notepad");
+    ASSERT_NE(edit, nullptr);
+    SetTextOf(edit, kLetter);
+
+    Operate(kEyesEncrypt, edit);
+    std::string armored = TextOf(edit);
+    ASSERT_TRUE(StartsWith(armored, "-----BEGIN PGP MESSAGE-----")) << armored;
+    EXPECT_NE(armored.find("\r\nComment: FOR YOUR EYES ONLY\r\n"), std::string::npos) << armored;
+    EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
+
+    // PGP asks whether to show it now, shows it and waits for a key: the user
+    // reads the screen and presses one.
+    std::string screen;
+    bool answered = false, dismissed = false;
+    Answers reader;
+    reader.meanwhile = [&] {
+        DWORD pgp = ChildOfZolt("pgp.exe");
+        if (!pgp || dismissed)
+            return;
+        std::string now = ConsoleText(pgp);
+        if (!answered && now.find("Display now (Y/n)?") != std::string::npos) {
+            TypeIntoConsole(pgp, "y\r");
+            answered = true;
+        } else if (now.find("hit any key") != std::string::npos) {
+            screen = now;
+            TypeIntoConsole(pgp, " ");
+            dismissed = true;
+        }
+    };
+    Operate(kEyesDecrypt, edit, reader);
+    EXPECT_TRUE(dismissed) << "PGP's screen never said \"hit any key\"";
+    for (const char *line : {"Dear Bob,", "the meeting moves to Thursday, 10 o'clock.",
+                             "Bring the \"blue\" folder & 100% of the figures."})
+        EXPECT_NE(screen.find(line), std::string::npos) << line << " is not on the screen:\n" << screen;
+    EXPECT_EQ(TextOf(edit), armored);
+    EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
+}
+
+TEST_F(Operations, TheRightButtonCancelsARunningPgpAndTheTextComesBack)
+{
+    // PGP runs until the test lets it end. A conventional encryption has no other
+    // PGP run before it, and its long passphrase brings the long-command-line
+    // question first: that box must not cost the wait its pointer.
+    std::string release = folder.File("pgp may end");
+    std::string probe = folder.File("pgp") + "\\probe.exe";
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\probe.exe").c_str(), probe.c_str(), FALSE));
+    RestartZolt({{"ExecPath", probe.c_str()}},
+                {{"ZOLT_PROBE_WAITFOR", release}, {"ZOLT_PROBE_RECORD", folder.File("probe.txt")}});
+    Process notepad;
+    HWND edit = StartEditor(notepad, "notepad");
+    ASSERT_NE(edit, nullptr);
+    SetTextOf(edit, kLetter);
+
+    bool cancelled = false;
+    std::string backWhilePgpRan;
+    Answers user;
+    user.conventional = "a long conventional pass phrase with \"quotes\" & 100% of the rest";
+    user.meanwhile = [&] {
+        if (cancelled || !ChildOfZolt("cmd.exe") || !FileExists(folder.File("probe.txt")))
+            return;
+        // Over ZOLT's window, where the capture sees the click whichever program
+        // is in front.
+        RECT r = WindowRect(main);
+        MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        MouseReleaseAt((r.left + r.right) / 2, (r.top + r.bottom) / 2, Button::Right);
+        cancelled = true;
+        WaitUntil([&] { return TextOf(edit) == kLetter; }, kOpTimeout);
+        // The batch removes the flag file when PGP has ended.
+        if (FileExists(folder.File("flagfile")))
+            backWhilePgpRan = TextOf(edit);
+        WriteFileBytes(release, "");
+    };
+    std::vector<std::string> seen = Operate(kConvEncrypt, edit, user);
+    ASSERT_TRUE(cancelled) << "PGP never ran";
+    EXPECT_TRUE(AnyContains(seen, "125")) << "the question was not asked";
+    EXPECT_EQ(backWhilePgpRan, kLetter);
+    EXPECT_EQ(TextOf(edit), kLetter);
+    EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
 }

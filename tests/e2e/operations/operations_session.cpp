@@ -1,5 +1,7 @@
 #include "operations_session.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -203,6 +205,8 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
     DWORD quietSince = 0;
     std::vector<HWND> editorsMet;
     WaitUntil([&] {
+        if (a.meanwhile)
+            a.meanwhile();
         bool busy = CaptureOf(main) != nullptr;
         for (HWND w : TopLevelWindows(zolt.Id())) {
             if (w == main)
@@ -325,7 +329,22 @@ std::string OperationSession::CompanionEncrypt(const std::string &plaintext, con
     return ReadFileBytes(out);
 }
 
-void OperationSession::RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings)
+DWORD OperationSession::ChildOfZolt(const char *exeName)
+{
+    DWORD found = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    PROCESSENTRY32 entry = {sizeof entry};
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+        if (entry.th32ParentProcessID == zolt.Id() && _stricmp(entry.szExeFile, exeName) == 0)
+            found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+void OperationSession::RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
+                                   const std::vector<std::pair<const char *, std::string>> &environment)
 {
     zolt.Close();
     WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, kOpTimeout);
@@ -334,6 +353,8 @@ void OperationSession::RestartZolt(const std::vector<std::pair<const char *, con
     StartOptions options;
     options.environment = folder.Env();
     options.environment.Set("PGPPATH", folder.File("ring"));
+    for (const auto &variable : environment)
+        options.environment.Set(variable.first, variable.second);
     options.workDir = folder.Path();
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
     main = WaitForWindow(zolt, "zolt", kOpTimeout);

@@ -26,6 +26,8 @@ struct Answers {
     std::function<void(HWND)> inEditor;
     // The key list, as it opens, before the search field is typed into.
     std::function<void(HWND)> inKeyList;
+    // Called at every look while ZOLT is busy: what the user does meanwhile.
+    std::function<void()> meanwhile;
 };
 
 class OperationSession : public ::testing::Test {
@@ -50,8 +52,12 @@ protected:
     std::vector<std::string> TempFilesHolding(const std::string &text);
     // The companion's armored encryption to Bob; with signedBy, signed by that key.
     std::string CompanionEncrypt(const std::string &plaintext, const char *signedBy = nullptr);
-    // ZOLT started again with these keys of section "zolt" changed.
-    void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings);
+    // ZOLT started again with these keys of section "zolt" changed and these
+    // variables added to its environment.
+    void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
+                     const std::vector<std::pair<const char *, std::string>> &environment = {});
+    // The program of this name that ZOLT started, or 0.
+    DWORD ChildOfZolt(const char *exeName);
 
     driver::WorkFolder folder;
     driver::Process zolt;

@@ -1,0 +1,300 @@
+// Encrypt and Decrypt of a 10 KB letter in the mail editor, as a user runs them
+// with the real zolt.exe, and the same PGP runs (interpreter, bridge, companion)
+// made directly through RunPgp. ZOLT's share is the difference of the medians.
+// The settings spare every dialog: no signing, Bob as the fixed recipient, the
+// passphrase kept from the start; a first round is not counted.
+//   landed - from the pointer's release on the editor until the editor holds the result
+//   idle   - until ZOLT has let the pointer go again
+// The time PGP's report window is up (closed at once here) is the user's and is
+// left out. Goal: ZOLT's share under 100 ms.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/mainwnd_rules.h"
+#include "driver.h"
+#include "pgp/pgp.h"
+
+using namespace driver;
+
+namespace {
+
+const char kPass[] = "bench pass";
+const DWORD kLimit = 120000;
+enum : UINT { kDecrypt = 1001, kEncrypt = 1002 };
+
+double Ms(LONGLONG ticks)
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    return (double)ticks * 1000.0 / (double)frequency.QuadPart;
+}
+
+LONGLONG Now()
+{
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::string Letter()
+{
+    std::string text;
+    for (int line = 0; text.size() < 10240 - 80; ++line) {
+        char buffer[96];
+        snprintf(buffer, sizeof buffer, "%04d The meeting moves to Thursday; bring the blue folder & 100%% of it.\r\n",
+                 line);
+        text += buffer;
+    }
+    text.append(10240 - text.size() - 2, 'x');
+    return text + "\r\n";
+}
+
+std::string EditText(HWND edit)
+{
+    int length = (int)SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+    std::string text((size_t)length + 1, '\0');
+    SendMessageA(edit, WM_GETTEXT, (WPARAM)length + 1, (LPARAM)&text[0]);
+    text.resize((size_t)length);
+    return text;
+}
+
+HWND CaptureOf(HWND window)
+{
+    GUITHREADINFO info = {sizeof info};
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndCapture;
+}
+
+struct Timing {
+    double landed = 0, idle = 0;
+    bool ok = false;
+};
+
+// The mode command, the pointer on the editor, and ZOLT watched closely until it
+// is done; a passphrase dialog is answered (the first Decrypt only).
+bool TempEmpty(const std::string &temp)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((temp + "\\*.*").c_str(), &data);
+    bool empty = true;
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            empty = empty && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    return empty;
+}
+
+Timing Operate(const Process &zolt, HWND main, HWND edit, UINT command, const std::string &temp,
+               const std::function<bool(const std::string &)> &done)
+{
+    Timing t;
+    FocusWindow(main, 3000);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(main, WM_COMMAND, command, 0, SMTO_NORMAL, kLimit, &ignored);
+    RECT r = WindowRect(edit);
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    MouseMove(x, y);
+    LONGLONG start = Now();
+    MouseReleaseAt(x, y);
+    LONGLONG landed = 0, reportSeen = 0, reading = 0;
+    bool answered = false;
+    WaitUntil([&] {
+        bool report = false;
+        for (HWND w : TopLevelWindows(zolt.Id())) {
+            if (w == main)
+                continue;
+            if (!IsMessageBox(w) && WindowText(w) != "PGP Passphrase") {
+                // PGP's report: the user's reading time is not ZOLT's.
+                report = true;
+                if (!reportSeen)
+                    reportSeen = Now();
+                PressButton(w, IDCANCEL) || PressButton(w, IDOK) || PostMessageA(w, WM_CLOSE, 0, 0);
+            } else if (WindowText(w) == "PGP Passphrase" && !answered) {
+                SetDlgItemTextA(w, 102, kPass);
+                PressButton(w, IDOK);
+                answered = true;
+            } else if (IsMessageBox(w)) {
+                fprintf(stderr, "box: %s\n", ReadMessageBox(w, 0).text.c_str());
+                PressButton(w, WindowText(w) == "WARNING!" ? IDYES : IDOK) || PressButton(w, IDCANCEL);
+            }
+        }
+        if (!report && reportSeen) {
+            reading += Now() - reportSeen;
+            reportSeen = 0;
+        }
+        if (!landed && done(EditText(edit)))
+            landed = Now();
+        return landed && CaptureOf(main) == nullptr && TempEmpty(temp);
+    }, 30000, 1);
+    LONGLONG idle = Now();
+    // Settled: nothing of the operation left for a second (not counted).
+    LONGLONG quietSince = 0;
+    WaitUntil([&] {
+        if (CaptureOf(main) || !TempEmpty(temp) || TopLevelWindows(zolt.Id()).size() > 1)
+            quietSince = 0;
+        else if (!quietSince)
+            quietSince = Now();
+        return quietSince && Ms(Now() - quietSince) > 1000;
+    }, kLimit, 20);
+    t.ok = landed != 0 && !answered;
+    if (!t.ok)
+        fprintf(stderr, "command %u: %s, passphrase %s\n", command, landed ? "landed" : "no result",
+                answered ? "asked" : "not asked");
+    t.landed = Ms(landed - start - reading);
+    t.idle = Ms(idle - start - reading);
+    return t;
+}
+
+DWORD RunCompanion(const std::string &program, const std::string &arguments, const WorkFolder &folder,
+                   const std::string &ring)
+{
+    StartOptions options;
+    options.program = program;
+    options.arguments = arguments;
+    options.workDir = folder.Path();
+    options.environment = folder.Env();
+    options.environment.Set("PGPPATH", ring);
+    options.environment.Set("PGPPASS", kPass);
+    Process pgp;
+    if (!pgp.Start(options))
+        return 999;
+    DWORD code = 999;
+    pgp.WaitForExit(kLimit, &code);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = argc > 1 ? atoi(argv[1]) : 5;
+    WorkFolder folder;
+    std::string ring = folder.File("ring"), pgp = folder.File("pgp.exe");
+    CreateDirectoryA(ring.c_str(), nullptr);
+    CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), pgp.c_str(), FALSE);
+    if (RunCompanion(pgp, "+batchmode -kg 1024 -u \"Bob <bob@example.org>\"", folder, ring) != 0) {
+        fprintf(stderr, "no key was made\n");
+        return 1;
+    }
+    folder.WriteIni("zolt", "ExecPath", pgp.c_str());
+    folder.WriteIni("zolt", "AskPass", "TRUE");
+    folder.WriteIni("zolt", "Sign", "FALSE");
+    folder.WriteIni("zolt", "AskDist", "FALSE");
+    folder.WriteIni("zolt", "DistList", "Bob");
+
+    Process mailer, zolt;
+    StartOptions mailerOptions;
+    mailerOptions.program = ProgramFolder() + "\\mailer.exe";
+    HWND frame = mailer.Start(mailerOptions) ? WaitForWindow(mailer, "ZoltMailer", kLimit) : nullptr;
+    if (!frame) {
+        fprintf(stderr, "the mail editor did not start\n");
+        return 1;
+    }
+    SetWindowPos(frame, HWND_TOP, 300, 200, 500, 360, SWP_SHOWWINDOW);
+    HWND edit = ChildWindows(frame).front();
+    StartOptions zoltOptions;
+    zoltOptions.environment = folder.Env();
+    zoltOptions.environment.Set("PGPPATH", ring);
+    zoltOptions.workDir = folder.Path();
+    // With the passphrase kept, ZOLT asks for it as it starts.
+    HWND main = nullptr;
+    if (zolt.Start(zoltOptions))
+        WaitUntil([&] {
+            for (HWND w : TopLevelWindows(zolt.Id()))
+                if (WindowText(w) == "PGP Passphrase") {
+                    SetDlgItemTextA(w, 102, kPass);
+                    PressButton(w, IDOK);
+                }
+            main = FindWindowA("zolt", nullptr);
+            return main && IsWindowVisible(main);
+        }, kLimit);
+    if (!main) {
+        fprintf(stderr, "zolt.exe did not start: %s\n%s", zolt.Error().c_str(), DescribeWindows(zolt.Id()).c_str());
+        return 1;
+    }
+
+    const std::string letter = Letter();
+    auto armored = [](const std::string &text) { return text.rfind("-----BEGIN PGP MESSAGE-----", 0) == 0; };
+    auto plain = [&letter](const std::string &text) { return text == letter; };
+    // The first round warms up and is not counted.
+    SetWindowTextA(edit, letter.c_str());
+    if (!Operate(zolt, main, edit, kEncrypt, folder.TempDir(), armored).ok || !Operate(zolt, main, edit, kDecrypt, folder.TempDir(), plain).ok) {
+        std::string now = EditText(edit);
+        size_t at = 0;
+        while (at < now.size() && at < letter.size() && now[at] == letter[at])
+            ++at;
+        fprintf(stderr, "the first round failed; the editor holds %zu bytes, the same as the letter's %zu up to %zu:\n%.300s\n",
+                now.size(), letter.size(), at, now.substr(at > 40 ? at - 40 : 0).c_str());
+        return 1;
+    }
+    std::vector<double> encLanded, encIdle, decLanded, decIdle;
+    std::string message;
+    for (int i = 0; i < runs; ++i) {
+        SetWindowTextA(edit, letter.c_str());
+        Timing e = Operate(zolt, main, edit, kEncrypt, folder.TempDir(), armored);
+        message = EditText(edit);
+        Timing d = Operate(zolt, main, edit, kDecrypt, folder.TempDir(), plain);
+        if (!e.ok || !d.ok) {
+            fprintf(stderr, "round %d: encrypt %s, decrypt %s\n", i, e.ok ? "ok" : "failed", d.ok ? "ok" : "failed");
+            continue;
+        }
+        encLanded.push_back(e.landed), encIdle.push_back(e.idle);
+        decLanded.push_back(d.landed), decIdle.push_back(d.idle);
+    }
+    zolt.Close();
+
+    // The same runs without ZOLT: RunPgp in this program, with ZOLT's environment.
+    g_app.instance = GetModuleHandleA(nullptr);
+    g_askLongCommandLine = [](HWND) { return IDYES; };
+    g_pgpSettings.ExecPath = pgp;
+    Environment env = folder.Env();
+    for (const char *name : {"TEMP", "TMP", "COMSPEC"})
+        _putenv_s(name, env.Get(name).c_str());
+    _putenv_s("PGPPATH", ring.c_str());
+    std::string plainPath = folder.TempDir() + "\\benchtxt.tmp", blockPath = folder.TempDir() + "\\benchblk.tmp";
+    std::vector<double> encChain, decChain;
+    for (int i = 0; i < runs; ++i) {
+        WriteFileBytes(plainPath, letter);
+        DeleteFileA((folder.TempDir() + "\\benchtxt.asc").c_str());
+        LONGLONG start = Now();
+        int encrypted = RunPgp("-weat benchtxt.tmp Bob", kPass, nullptr, ModeEncrypt);
+        encChain.push_back(Ms(Now() - start));
+        WriteFileBytes(blockPath, message);
+        DeleteFileA((folder.TempDir() + "\\benchblk").c_str());
+        start = Now();
+        // Run type 0 makes the same batch as Decrypt's, without the report window after it.
+        int decrypted = RunPgp(" benchblk.tmp", kPass, nullptr, 0);
+        decChain.push_back(Ms(Now() - start));
+        if (encrypted != 1 || decrypted != 1 || ReadFileBytes(folder.TempDir() + "\\benchblk") != letter)
+            fprintf(stderr, "chain round %d: encrypt %d, decrypt %d\n", i, encrypted, decrypted);
+    }
+    for (const std::string &p : {plainPath, blockPath, folder.TempDir() + "\\benchtxt.asc", folder.TempDir() + "\\benchblk"})
+        DeleteFileA(p.c_str());
+
+    printf("operations benchmark, 10 KB letter in the mail editor, %zu of %d rounds (medians, ms)\n", encIdle.size(), runs);
+    printf("             landed     idle   PGP chain   ZOLT's share (landed / idle)\n");
+    printf("  Encrypt  %8.1f %8.1f   %8.1f      %8.1f / %8.1f\n", Median(encLanded), Median(encIdle),
+           Median(encChain), Median(encLanded) - Median(encChain), Median(encIdle) - Median(encChain));
+    printf("  Decrypt  %8.1f %8.1f   %8.1f      %8.1f / %8.1f\n", Median(decLanded), Median(decIdle),
+           Median(decChain), Median(decLanded) - Median(decChain), Median(decIdle) - Median(decChain));
+    printf("  goal: ZOLT's share under 100 ms\n");
+    return 0;
+}
