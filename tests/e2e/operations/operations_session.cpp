@@ -8,11 +8,6 @@ const char *const kPassphrase = "pa \"ss\" %TEMP% & ^x! \\w\\";
 
 std::string OperationSession::s_ringFolder;
 
-namespace {
-
-const int kPassEdit = 102, kKeyListBox = 101, kKeyListSearch = 102, kConvPass = 101, kConvConfirm = 102;
-
-// The companion run directly, as a user at a prompt would: its exit code.
 DWORD RunCompanion(const std::string &arguments, const std::string &folder, const std::string &ring,
                    const std::string &passphrase)
 {
@@ -30,6 +25,10 @@ DWORD RunCompanion(const std::string &arguments, const std::string &folder, cons
     pgp.WaitForExit(kOpTimeout, &code);
     return code;
 }
+
+namespace {
+
+const int kPassEdit = 102, kKeyListBox = 101, kKeyListSearch = 102, kConvPass = 101, kConvConfirm = 102;
 
 bool HasChild(HWND window, int id) { return GetDlgItem(window, id) != nullptr; }
 
@@ -192,7 +191,12 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     MouseMove(x, y);
     MouseReleaseAt(x, y);
+    return AnswerUntilIdle(a);
+}
 
+std::vector<std::string> OperationSession::AnswerUntilIdle(const Answers &a)
+{
+    std::vector<std::string> seen;
     DWORD quietSince = 0;
     WaitUntil([&] {
         bool busy = CaptureOf(main) != nullptr;
@@ -203,7 +207,13 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
             if (IsMessageBox(w)) {
                 std::string text = ReadMessageBox(w, 0).text;
                 seen.push_back(text);
-                PressButton(w, WindowText(w) == "WARNING!" ? IDYES : IDOK) || PressButton(w, IDCANCEL);
+                int answer = WindowText(w) == "WARNING!" ? IDYES : IDOK;
+                for (const auto &b : a.boxAnswers)
+                    if (WindowText(w) == b.first)
+                        answer = b.second;
+                PressButton(w, answer) || PressButton(w, IDCANCEL);
+            } else if (ClassName(w) == "ZoltPopup" || (a.onWindow && a.onWindow(w))) {
+                continue;
             } else if (WindowText(w) == "PGP Passphrase") {
                 if (a.cancelPassphrase) {
                     PressButton(w, IDCANCEL);

@@ -22,6 +22,12 @@ struct Answers {
     std::vector<std::string> recipients = {"Bob"};   // typed into the key list's search field
     bool cancelKeyList = false;
     std::string conventional;                // dialogs 2100 and 2200
+    // Message boxes answered by caption (Yes/No questions); others get OK or Cancel.
+    std::vector<std::pair<std::string, int>> boxAnswers;
+    // Offered each of ZOLT's windows but message boxes first: true when it dealt
+    // with the window, which then stays open; false lets it be answered or read
+    // and closed as usual.
+    std::function<bool(HWND)> onWindow;
 };
 
 class OperationSession : public ::testing::Test {
@@ -36,6 +42,8 @@ protected:
     // Runs the mode command on the editor as a user does, answering dialogs, until
     // ZOLT is idle again. The texts of the message boxes it met.
     std::vector<std::string> Operate(UINT command, HWND editor, const Answers &answers = Answers());
+    // Answers ZOLT's dialogs until it is idle again: the texts of the boxes met.
+    std::vector<std::string> AnswerUntilIdle(const Answers &answers);
     // The editor's text (notepad by WM_GETTEXT; the mail editor by its Save command).
     std::string TextOf(HWND editor);
     void SetTextOf(HWND editor, const std::string &text);
@@ -55,6 +63,10 @@ protected:
     std::string mailerFile;
     static std::string s_ringFolder;
 };
+
+// The companion run directly, as a user at a prompt would: its exit code.
+DWORD RunCompanion(const std::string &arguments, const std::string &folder, const std::string &ring,
+                   const std::string &passphrase);
 
 constexpr DWORD kOpTimeout = 60000;
 enum : UINT { kDecrypt = 1001, kEncrypt = 1002, kSign = 1003, kGetKey = 1007, kTestSig = 1008,
