@@ -239,7 +239,13 @@ std::vector<std::string> OperationSession::AnswerUntilIdle(const Answers &a)
         // Idle: no capture, no window of ours and no work file in TEMP for a while
         // (the text exchange lets the capture go for a moment while it types into
         // the target; a PGP run and the dialogs may hold no capture either).
-        busy = busy || !TempFiles().empty() || FileExists(folder.File("flagfile"));
+        for (const std::string &path : TempFiles()) {
+            bool stays = false;
+            for (const std::string &name : a.mayStay)
+                stays = stays || path == folder.TempDir() + "\\" + name;
+            busy = busy || !stays;
+        }
+        busy = busy || FileExists(folder.File("flagfile"));
         if (busy) {
             quietSince = 0;
             return false;

@@ -28,6 +28,8 @@ struct Answers {
     // with the window, which then stays open; false lets it be answered or read
     // and closed as usual.
     std::function<bool(HWND)> onWindow;
+    // Work files that stay in TEMP by design (the attachment scan's batch and output).
+    std::vector<std::string> mayStay;
 };
 
 class OperationSession : public ::testing::Test {

@@ -123,6 +123,7 @@ TEST_F(KeyRequests, ScanFindsTheKeyAmongTheAttachmentsAndTheRepeatedTestIsGood)
 
     Answers a;
     a.boxAnswers = {{"FOUND!", IDYES}};
+    a.mayStay = {"p.bat", "pgpout"};
     HWND scanned = nullptr;
     a.onWindow = [&](HWND w) {
         if (w == scanned)
@@ -142,6 +143,8 @@ TEST_F(KeyRequests, ScanFindsTheKeyAmongTheAttachmentsAndTheRepeatedTestIsGood)
     EXPECT_EQ(1, CountContaining(seen, "Good signature from user \"Carol <carol@example.org>\""));
     EXPECT_FALSE(FileExists(keyFile)) << "AutoDel leaves the key's attachment";
     EXPECT_TRUE(FileExists(note));
+    EXPECT_NE(ReadFileBytes(folder.TempDir() + "\\pgpout").find("carol & key.asc"), std::string::npos)
+        << "the scan's output stays until the next run";
     EXPECT_EQ(TextOf(edit), signedLetter);
 }
 
