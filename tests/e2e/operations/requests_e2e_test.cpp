@@ -137,7 +137,10 @@ TEST_F(KeyRequests, ScanFindsTheKeyAmongTheAttachmentsAndTheRepeatedTestIsGood)
     };
     std::vector<std::string> seen = Operate(kTestSig, edit, a);
 
-    ASSERT_NE(scanned, nullptr) << "no report offering Scan";
+    std::string met;
+    for (const std::string &t : seen)
+        met += "\n--- " + t;
+    ASSERT_NE(scanned, nullptr) << "no report offering Scan; met:" << met;
     EXPECT_NE(firstReport.find("Key matching expected Key ID"), std::string::npos) << firstReport;
     EXPECT_TRUE(AnyContains(seen, "The key is here")) << "the FOUND! question";
     EXPECT_EQ(1, CountContaining(seen, "Good signature from user \"Carol <carol@example.org>\""));
