@@ -199,16 +199,24 @@ void OnCertificationOk(HWND dialog)
     }
     SendKeyString("{ENTER 2}");
 
+    // Nobody pointed at this target: without its own conventions the key would be
+    // pasted with the keys of whatever window was pointed at last.
     HWND target = FocusedWindowAnywhere();
+    char className[79] = "";
+    GetClassNameA(target, className, sizeof className);
+    ApplyClassConventions(className);
     GetKey(dialog, target);
     SetStatus(g_app.mainWindow, IDS_IDLE);
     ReleaseCapture();
     BringToForeground(mailer);
-    code = SendKeyString(CertificationValue("MailerEndMessage", "", 19).c_str());
+    std::string endMessage = CertificationValue("MailerEndMessage", "", 19);
+    code = SendKeyString(endMessage.c_str());
     if (code) {
         CertificationSendFailed(dialog, popup, code);
         return;
     }
+    if (!endMessage.empty())
+        Pause(1000);   // the mailer reads its keys before our dialog takes the focus
     DisarmKeySender();
     popup.Remove();
     EndDialog(dialog, 1);
@@ -322,6 +330,9 @@ void RequestMissingKey(HWND reportWindow)
         ShowKeyServerSettings(reportWindow);
     } else {
         EnableWindow(GetDlgItem(reportWindow, IDC_REPORT_REQUEST), FALSE);
+        // The keys are only queued: taking the focus back at once would leave the
+        // mailer's unread ones with no window to go to, and they would be lost.
+        Pause(1000);
     }
     popup.Remove();
     BringToForeground(reportWindow);

@@ -11,11 +11,6 @@ const char *const kPassphrase = "pa \"ss\" %TEMP% & ^x! \\w\\";
 
 std::string OperationSession::s_ringFolder;
 
-namespace {
-
-const int kPassEdit = 102, kKeyListBox = 101, kKeyListSearch = 102, kConvPass = 101, kConvConfirm = 102;
-
-// The companion run directly, as a user at a prompt would: its exit code.
 DWORD RunCompanion(const std::string &arguments, const std::string &folder, const std::string &ring,
                    const std::string &passphrase)
 {
@@ -33,6 +28,10 @@ DWORD RunCompanion(const std::string &arguments, const std::string &folder, cons
     pgp.WaitForExit(kOpTimeout, &code);
     return code;
 }
+
+namespace {
+
+const int kPassEdit = 102, kKeyListBox = 101, kKeyListSearch = 102, kConvPass = 101, kConvConfirm = 102;
 
 bool HasChild(HWND window, int id) { return GetDlgItem(window, id) != nullptr; }
 
@@ -201,7 +200,12 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     MouseMove(x, y);
     MouseReleaseAt(x, y);
+    return AnswerUntilIdle(a);
+}
 
+std::vector<std::string> OperationSession::AnswerUntilIdle(const Answers &a)
+{
+    std::vector<std::string> seen;
     DWORD quietSince = 0;
     std::vector<HWND> editorsMet;
     WaitUntil([&] {
@@ -215,7 +219,13 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
             if (IsMessageBox(w)) {
                 std::string text = ReadMessageBox(w, 0).text;
                 seen.push_back(text);
-                PressButton(w, WindowText(w) == "WARNING!" ? IDYES : IDOK) || PressButton(w, IDCANCEL);
+                int answer = WindowText(w) == "WARNING!" ? IDYES : IDOK;
+                for (const auto &b : a.boxAnswers)
+                    if (WindowText(w) == b.first)
+                        answer = b.second;
+                PressButton(w, answer) || PressButton(w, IDCANCEL);
+            } else if (ClassName(w) == "ZoltPopup" || (a.onWindow && a.onWindow(w))) {
+                continue;
             } else if (WindowText(w) == "PGP Passphrase") {
                 if (a.cancelPassphrase) {
                     PressButton(w, IDCANCEL);
@@ -251,7 +261,13 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
         // Idle: no capture, no window of ours and no work file in TEMP for a while
         // (the text exchange lets the capture go for a moment while it types into
         // the target; a PGP run and the dialogs may hold no capture either).
-        busy = busy || !TempFiles().empty() || FileExists(folder.File("flagfile"));
+        for (const std::string &path : TempFiles()) {
+            bool stays = false;
+            for (const std::string &name : a.mayStay)
+                stays = stays || path == folder.TempDir() + "\\" + name;
+            busy = busy || !stays;
+        }
+        busy = busy || FileExists(folder.File("flagfile"));
         if (busy) {
             quietSince = 0;
             return false;

@@ -28,6 +28,14 @@ struct Answers {
     std::function<void(HWND)> inKeyList;
     // Called at every look while ZOLT is busy: what the user does meanwhile.
     std::function<void()> meanwhile;
+    // Message boxes answered by caption (Yes/No questions); others get OK or Cancel.
+    std::vector<std::pair<std::string, int>> boxAnswers;
+    // Offered each of ZOLT's windows but message boxes first: true when it dealt
+    // with the window, which then stays open; false lets it be answered or read
+    // and closed as usual.
+    std::function<bool(HWND)> onWindow;
+    // Work files that stay in TEMP by design (the attachment scan's batch and output).
+    std::vector<std::string> mayStay;
 };
 
 class OperationSession : public ::testing::Test {
@@ -42,6 +50,8 @@ protected:
     // Runs the mode command on the editor as a user does, answering dialogs, until
     // ZOLT is idle again. The texts of the message boxes it met.
     std::vector<std::string> Operate(UINT command, HWND editor, const Answers &answers = Answers());
+    // Answers ZOLT's dialogs until it is idle again: the texts of the boxes met.
+    std::vector<std::string> AnswerUntilIdle(const Answers &answers);
     // The editor's text (notepad by WM_GETTEXT; the mail editor by its Save command).
     std::string TextOf(HWND editor);
     void SetTextOf(HWND editor, const std::string &text);
@@ -65,6 +75,10 @@ protected:
     std::string mailerFile;
     static std::string s_ringFolder;
 };
+
+// The companion run directly, as a user at a prompt would: its exit code.
+DWORD RunCompanion(const std::string &arguments, const std::string &folder, const std::string &ring,
+                   const std::string &passphrase);
 
 constexpr DWORD kOpTimeout = 60000;
 enum : UINT { kDecrypt = 1001, kEncrypt = 1002, kSign = 1003, kReadReply = 1004, kNewMessage = 1005,
