@@ -113,6 +113,11 @@ enum class WaitEnd { Done, CutShort, TimedOut };
 // `watch` wakes the wait at once and is re-armed each time.
 WaitEnd WaitWhile(const std::function<bool()> &holds, DWORD limitMs, HANDLE watch = nullptr);
 
+// With ZOLTWAITSTATS naming a file, each call appends one line "fixed <ms> <waits>":
+// the time spent since the last call in waits that ran to their limit, and how
+// many there were. Measuring only; nothing is kept or written without the name.
+void ReportFixedWaits();
+
 // Makes the window's top-level window the foreground window and gives the window
 // the focus (another program's too), then waits (bounded) until the switch has
 // happened. Done when it has, CutShort on a cancel, TimedOut otherwise.
