@@ -39,14 +39,12 @@ std::string FlagFilePathFrom(const std::string &tempValue)
     return WorkFilePathFrom(tempValue, "flagfile", SplitDosPath(tempValue).extension);
 }
 
-std::string QuotedBatchPath(const std::string &path, bool delayed)
+std::string QuotedBatchPath(const std::string &path)
 {
     std::string out = "\"";
     for (char c : path) {
         if (c == '%')
             out += '%';
-        else if (delayed && (c == '^' || c == '!'))
-            out += '^';
         out += c;
     }
     return out + "\"";

@@ -21,7 +21,7 @@ std::string WorkFilePathFrom(const std::string &tempValue, const std::string &na
 std::string FlagFilePathFrom(const std::string &tempValue);
 
 // Batch-file text, for every batch file the program writes. Inside quotes only
-// "%" still means something (and, under delayed expansion, "^" and "!"); unquoted
-// text (PATH's value, what echo shows) keeps the operators literal with carets.
-std::string QuotedBatchPath(const std::string &path, bool delayed = false);
+// "%" still means something; unquoted text (PATH's value, what echo shows) keeps
+// the operators literal with carets.
+std::string QuotedBatchPath(const std::string &path);
 std::string EscapedBatchText(const std::string &text);

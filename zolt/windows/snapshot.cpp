@@ -54,21 +54,6 @@ std::string SystemErrorText(DWORD error)
     return text;
 }
 
-// Waits for the started program while the rest of the program stays alive; a
-// cancelled wait stops waiting, the program runs on.
-void WaitForProgram(HANDLE process)
-{
-    for (;;) {
-        DWORD woke = MsgWaitForMultipleObjectsEx(1, &process, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke != WAIT_OBJECT_0 + 1)
-            return;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-            if (!PumpOneMessage())
-                return;
-    }
-}
-
 } // namespace
 
 INT_PTR CALLBACK FNSNAPITWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -159,7 +144,10 @@ void TakeSnapshot(HWND processWindow, HWND editor)
     CloseHandle(started.hThread);
     if (s.Sync) {
         ShowWindow(processWindow, SW_MINIMIZE);
-        WaitForProgram(started.hProcess);
+        // The rest of the program stays alive meanwhile; a cancelled wait stops
+        // waiting and the program runs on.
+        HANDLE process = started.hProcess;
+        WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE);
         ShowWindow(processWindow, SW_RESTORE);
     }
     CloseHandle(started.hProcess);

@@ -90,12 +90,12 @@ std::string ComposeZoneBatch(const ZoneBatchInputs &in)
         t += drive + "\r\n";
     t += "PATH " + EscapedBatchText(in.pathValue) + "\r\n";
     if (!in.tempValue.empty())
-        t += "CD " + QuotedBatchPath(in.tempValue, false) + "\r\n";
+        t += "CD " + QuotedBatchPath(in.tempValue) + "\r\n";
     for (size_t i = 0; i < in.files.size(); ++i) {
         const std::string &file = in.files[i];
         t += "echo Processing " + EscapedBatchText(file) + "\r\n";
-        std::string line = QuotedBatchPath(in.execPath, false) + " +bat +for " + EscapedBatchText(in.options) + " " +
-                           QuotedBatchPath(file, false);
+        std::string line = QuotedBatchPath(in.execPath) + " +bat +for " + EscapedBatchText(in.options) + " " +
+                           QuotedBatchPath(file);
         if (!in.recipients.empty())
             line += " " + EscapedBatchText(in.recipients);
         // Inside the quotes nothing the value holds acts as an operator; the
@@ -103,9 +103,9 @@ std::string ComposeZoneBatch(const ZoneBatchInputs &in)
         if (in.conventional)
             line += " \"-z%PGPPASS%\"";
         if (i < in.outputPaths.size())
-            line += " -o " + QuotedBatchPath(in.outputPaths[i], false);
+            line += " -o " + QuotedBatchPath(in.outputPaths[i]);
         if (!in.outputFilePath.empty())
-            line += ">>" + QuotedBatchPath(in.outputFilePath, false);
+            line += ">>" + QuotedBatchPath(in.outputFilePath);
         // A system that turns delayed expansion on by default would expand !NAME!
         // inside the passphrase.
         if (in.conventional)
@@ -113,7 +113,7 @@ std::string ComposeZoneBatch(const ZoneBatchInputs &in)
         else
             t += line + "\r\n";
     }
-    t += "del " + QuotedBatchPath(in.flagFilePath, false) + "\r\n";
+    t += "del " + QuotedBatchPath(in.flagFilePath) + "\r\n";
     if (in.debugMode)
         t += "Pause\r\n";
     return t;
