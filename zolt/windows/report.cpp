@@ -45,7 +45,6 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
 {
     CentreOnScreen(window);
     g_report.ExpectedKeyId.clear();
-    RereadKeyServerValues();
 
     std::string output;
     if (!ReadWholeFile(window, WorkFilePath("pgpout", ""), "Error Display", output)) {
@@ -53,9 +52,13 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
         return TRUE;
     }
     g_report.ExpectedKeyId = ExpectedKeyIdFrom(output);
+    // The key-server values serve Scan and Request only, which show only when a
+    // key is missing: most reports need no settings file read.
     if (g_report.ExpectedKeyId.empty()) {
         ShowWindow(GetDlgItem(window, IDC_REPORT_SCAN), SW_HIDE);
         ShowWindow(GetDlgItem(window, IDC_REPORT_REQUEST), SW_HIDE);
+    } else {
+        RereadKeyServerValues();
     }
     if (HasBell(output))
         SetWindowTextA(window, "Something unusual happened");
