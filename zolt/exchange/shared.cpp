@@ -148,7 +148,7 @@ void ReturnToIdle(HWND mainWindow)
         BringToForeground(g_main.TargetWindow);
     DisarmKeySender();
     NoteUserActivity();
-    ReportFixedWaits();
+    ReportWaitStats();
 }
 
 bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text)
