@@ -1,14 +1,15 @@
 // Encrypt and Decrypt of a 10 KB letter in the mail editor, as a user runs them
-// with the real zolt.exe, and the same PGP runs (interpreter, bridge, companion)
-// made directly through RunPgp. ZOLT's share is the difference of the medians.
-// The settings spare every dialog: no signing, Bob as the fixed recipient, the
-// passphrase kept from the start; a first round is not counted.
+// with the real zolt.exe. The settings spare every dialog: no signing, Bob as the
+// fixed recipient, the passphrase kept from the start; a first round is not counted.
 //   landed - from the pointer's release on the editor until the editor holds the result
 //   idle   - until ZOLT has let the pointer go again
+// zolt.exe counts (ZOLTWAITSTATS) the time of PGP's chain in that very run, from
+// the interpreter's start until the batch is done, and the waits that ran to
+// their limit (a cut that finds nothing to cut, a paste into a window that tells
+// nothing), which are fixed by design. ZOLT's share is the rest, round by round.
 // The time PGP's report window is up (closed at once here) is the user's and is
-// left out. Waits that ran to their limit (a cut that finds nothing to cut, a
-// paste into a window that tells nothing) are fixed by design: zolt.exe counts
-// them (ZOLTWAITSTATS) and the share is also shown without them.
+// left out. For comparison the same PGP runs are also made alone, through RunPgp
+// in this program.
 // Goal: ZOLT's share, the fixed waits left out, under 100 ms.
 #include <windows.h>
 
@@ -68,6 +69,18 @@ std::string Letter()
     return text + "\r\n";
 }
 
+// The editor is looked at every millisecond: only its length, and its first
+// characters, so that the looking does not keep it from its work.
+int EditLength(HWND edit) { return (int)SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0); }
+
+std::string EditPrefix(HWND edit, int length)
+{
+    std::string text((size_t)length + 1, '\0');
+    int got = (int)SendMessageA(edit, WM_GETTEXT, (WPARAM)length + 1, (LPARAM)&text[0]);
+    text.resize((size_t)std::max(got, 0));
+    return text;
+}
+
 std::string EditText(HWND edit)
 {
     int length = (int)SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
@@ -85,7 +98,7 @@ HWND CaptureOf(HWND window)
 }
 
 struct Timing {
-    double landed = 0, idle = 0, fixed = 0;
+    double landed = 0, idle = 0, fixed = 0, chain = 0, target = 0;
     bool ok = false;
 };
 
@@ -105,22 +118,30 @@ bool TempEmpty(const std::string &temp)
     return empty;
 }
 
-// The fixed waits zolt.exe has reported since the last look; the file goes.
-double TakeFixedWaits(const std::string &path)
+// What zolt.exe has reported since the last look ("fixed" or "chain"). The same
+// file is read for both, so the caller takes both before the next round.
+double Reported(const std::string &lines, const char *what)
 {
-    std::string lines = ReadFileBytes(path);
-    DeleteFileA(path.c_str());
+    std::string key = std::string("\n") + what + " ";
+    std::string text = "\n" + lines;
     double total = 0;
-    for (size_t at = lines.find("fixed "); at != std::string::npos; at = lines.find("fixed ", at + 1))
-        total += atof(lines.c_str() + at + 6);
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        total += atof(text.c_str() + at + key.size());
     return total;
 }
 
+std::string TakeReports(const std::string &path)
+{
+    std::string lines = ReadFileBytes(path);
+    DeleteFileA(path.c_str());
+    return lines;
+}
+
 Timing Operate(const Process &zolt, HWND main, HWND edit, UINT command, const std::string &temp,
-               const std::string &waits, const std::function<bool(const std::string &)> &done)
+               const std::string &waits, const std::function<bool(HWND)> &done)
 {
     Timing t;
-    TakeFixedWaits(waits);
+    TakeReports(waits);
     FocusWindow(main, 3000);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(main, WM_COMMAND, command, 0, SMTO_NORMAL, kLimit, &ignored);
@@ -129,33 +150,30 @@ Timing Operate(const Process &zolt, HWND main, HWND edit, UINT command, const st
     MouseMove(x, y);
     LONGLONG start = Now();
     MouseReleaseAt(x, y);
-    LONGLONG landed = 0, reportSeen = 0, reading = 0;
+    LONGLONG landed = 0;
     bool answered = false;
     WaitUntil([&] {
-        bool report = false;
         for (HWND w : TopLevelWindows(zolt.Id())) {
             if (w == main)
                 continue;
-            if (!IsMessageBox(w) && WindowText(w) != "PGP Passphrase") {
-                // PGP's report: the user's reading time is not ZOLT's.
-                report = true;
-                if (!reportSeen)
-                    reportSeen = Now();
+            // The caption as the system keeps it: asking ZOLT's windows for their
+            // text every millisecond would keep ZOLT busy answering.
+            char caption[64] = "";
+            GetWindowTextA(w, caption, sizeof caption);
+            if (!IsMessageBox(w) && std::string(caption) != "PGP Passphrase") {
+                // PGP's report, closed as soon as it is seen; zolt.exe counts the
+                // time it was up as the reader's.
                 PressButton(w, IDCANCEL) || PressButton(w, IDOK) || PostMessageA(w, WM_CLOSE, 0, 0);
-            } else if (WindowText(w) == "PGP Passphrase" && !answered) {
+            } else if (std::string(caption) == "PGP Passphrase" && !answered) {
                 SetDlgItemTextA(w, 102, kPass);
                 PressButton(w, IDOK);
                 answered = true;
             } else if (IsMessageBox(w)) {
                 fprintf(stderr, "box: %s\n", ReadMessageBox(w, 0).text.c_str());
-                PressButton(w, WindowText(w) == "WARNING!" ? IDYES : IDOK) || PressButton(w, IDCANCEL);
+                PressButton(w, std::string(caption) == "WARNING!" ? IDYES : IDOK) || PressButton(w, IDCANCEL);
             }
         }
-        if (!report && reportSeen) {
-            reading += Now() - reportSeen;
-            reportSeen = 0;
-        }
-        if (!landed && done(EditText(edit)))
+        if (!landed && done(edit))
             landed = Now();
         return landed && CaptureOf(main) == nullptr && TempEmpty(temp);
     }, 30000, 1);
@@ -173,9 +191,13 @@ Timing Operate(const Process &zolt, HWND main, HWND edit, UINT command, const st
     if (!t.ok)
         fprintf(stderr, "command %u: %s, passphrase %s\n", command, landed ? "landed" : "no result",
                 answered ? "asked" : "not asked");
-    t.landed = Ms(landed - start - reading);
-    t.idle = Ms(idle - start - reading);
-    t.fixed = TakeFixedWaits(waits);
+    std::string reports = TakeReports(waits);
+    double reading = Reported(reports, "reading");
+    t.landed = Ms(landed - start) - reading;
+    t.idle = Ms(idle - start) - reading;
+    t.fixed = Reported(reports, "fixed");
+    t.chain = Reported(reports, "chain");
+    t.target = Reported(reports, "target");
     return t;
 }
 
@@ -250,8 +272,9 @@ int main(int argc, char **argv)
     }
 
     const std::string letter = Letter();
-    auto armored = [](const std::string &text) { return text.rfind("-----BEGIN PGP MESSAGE-----", 0) == 0; };
-    auto plain = [&letter](const std::string &text) { return text == letter; };
+    const std::string begin = "-----BEGIN PGP MESSAGE-----";
+    auto armored = [&begin](HWND e) { return EditLength(e) > 500 && EditPrefix(e, (int)begin.size()) == begin; };
+    auto plain = [&letter](HWND e) { return EditLength(e) == (int)letter.size() && EditText(e) == letter; };
     // The first round warms up and is not counted.
     SetWindowTextA(edit, letter.c_str());
     if (!Operate(zolt, main, edit, kEncrypt, folder.TempDir(), waits, armored).ok ||
@@ -264,7 +287,16 @@ int main(int argc, char **argv)
                 now.size(), letter.size(), at, now.substr(at > 40 ? at - 40 : 0).c_str());
         return 1;
     }
-    std::vector<double> encLanded, encIdle, decLanded, decIdle, encFixed, decFixed;
+    // Per operation: landed, idle, chain, editor, fixed, then ZOLT's share (landed,
+    // idle) and its own part of it, the editor's time left out (landed, idle).
+    std::vector<double> figures[2][9];
+    auto keep = [&figures](int op, const Timing &t) {
+        double share = t.landed - t.chain - t.fixed, shareIdle = t.idle - t.chain - t.fixed;
+        const double row[9] = {t.landed, t.idle, t.chain, t.target, t.fixed, share, shareIdle, share - t.target,
+                               shareIdle - t.target};
+        for (int i = 0; i < 9; ++i)
+            figures[op][i].push_back(row[i]);
+    };
     std::string message;
     for (int i = 0; i < runs; ++i) {
         SetWindowTextA(edit, letter.c_str());
@@ -275,9 +307,8 @@ int main(int argc, char **argv)
             fprintf(stderr, "round %d: encrypt %s, decrypt %s\n", i, e.ok ? "ok" : "failed", d.ok ? "ok" : "failed");
             continue;
         }
-        encLanded.push_back(e.landed), encIdle.push_back(e.idle);
-        decLanded.push_back(d.landed), decIdle.push_back(d.idle);
-        encFixed.push_back(e.fixed), decFixed.push_back(d.fixed);
+        keep(0, e);
+        keep(1, d);
     }
     zolt.Close();
 
@@ -309,18 +340,21 @@ int main(int argc, char **argv)
     for (const std::string &p : {plainPath, blockPath, folder.TempDir() + "\\benchtxt.asc", folder.TempDir() + "\\benchblk"})
         DeleteFileA(p.c_str());
 
-    printf("operations benchmark, 10 KB letter in the mail editor, %zu of %d rounds (medians, ms)\n", encIdle.size(), runs);
-    printf("             landed     idle   PGP chain   ZOLT's share (landed / idle)\n");
-    printf("  Encrypt  %8.1f %8.1f   %8.1f      %8.1f / %8.1f\n", Median(encLanded), Median(encIdle),
-           Median(encChain), Median(encLanded) - Median(encChain), Median(encIdle) - Median(encChain));
-    printf("  Decrypt  %8.1f %8.1f   %8.1f      %8.1f / %8.1f\n", Median(decLanded), Median(decIdle),
-           Median(decChain), Median(decLanded) - Median(decChain), Median(decIdle) - Median(decChain));
-    // Fixed waits are counted up to idle; all of them here come before the result lands.
-    printf("\n             fixed waits   ZOLT's share without fixed waits (landed / idle)\n");
-    printf("  Encrypt  %8.1f           %8.1f / %8.1f\n", Median(encFixed),
-           Median(encLanded) - Median(encChain) - Median(encFixed), Median(encIdle) - Median(encChain) - Median(encFixed));
-    printf("  Decrypt  %8.1f           %8.1f / %8.1f\n", Median(decFixed),
-           Median(decLanded) - Median(decChain) - Median(decFixed), Median(decIdle) - Median(decChain) - Median(decFixed));
-    printf("  goal: ZOLT's share without fixed waits under 100 ms\n");
+    printf("operations benchmark, 10 KB letter in the mail editor, %zu of %d rounds (medians, ms)\n",
+           figures[0][0].size(), runs);
+    printf("             landed     idle  PGP chain   editor  fixed waits   ZOLT's share     ZOLT's own\n");
+    printf("                                                                landed / idle   landed / idle\n");
+    const char *names[2] = {"Encrypt", "Decrypt"};
+    for (int op = 0; op < 2; ++op) {
+        printf("  %s ", names[op]);
+        for (int i = 0; i < 5; ++i)
+            printf(" %8.1f", Median(figures[op][i]));
+        printf("     %6.1f / %6.1f %6.1f / %6.1f\n", Median(figures[op][5]), Median(figures[op][6]),
+               Median(figures[op][7]), Median(figures[op][8]));
+    }
+    printf("  ZOLT's share: landed or idle, less PGP's chain and the fixed waits (goal: under 100 ms)\n");
+    printf("  ZOLT's own: the same, less the time the editor spent on ZOLT's requests (cut, copy, paste)\n");
+    printf("\n  the same PGP runs made alone by this program: Encrypt %.1f, Decrypt %.1f\n", Median(encChain),
+           Median(decChain));
     return 0;
 }

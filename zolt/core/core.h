@@ -113,10 +113,17 @@ enum class WaitEnd { Done, CutShort, TimedOut };
 // `watch` wakes the wait at once and is re-armed each time.
 WaitEnd WaitWhile(const std::function<bool()> &holds, DWORD limitMs, HANDLE watch = nullptr);
 
-// With ZOLTWAITSTATS naming a file, each call appends one line "fixed <ms> <waits>":
-// the time spent since the last call in waits that ran to their limit, and how
-// many there were. Measuring only; nothing is kept or written without the name.
-void ReportFixedWaits();
+// Measuring only, for the operations benchmark. Besides the waits that ran to
+// their limit, an operation's time holds others' time: PGP's chain (interpreter,
+// bridge, PGP), the target program at work on what ZOLT asked of it, and a report
+// window up for its reader. `since` is a PreciseMs() reading.
+enum class OthersTime { Chain, Target, Reading };
+double PreciseMs();
+void CountOthersTime(OthersTime whose, double since);
+// With ZOLTWAITSTATS naming a file, each call appends what was counted since the
+// last call: "fixed <ms> <waits>", then "chain", "target" and "reading" with
+// their milliseconds. Nothing is written without the name.
+void ReportWaitStats();
 
 // Makes the window's top-level window the foreground window and gives the window
 // the focus (another program's too), then waits (bounded) until the switch has

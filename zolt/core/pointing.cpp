@@ -71,8 +71,10 @@ void ClickAtPointer(HWND target)
     POINT point;
     GetCursorPos(&point);
     ScreenToClient(target, &point);
+    double since = PreciseMs();
     SendMessageA(target, WM_LBUTTONDOWN, 0, MAKELPARAM(point.x, point.y));
     SendMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    CountOthersTime(OthersTime::Target, since);
     HWND top = GetAncestor(target, GA_ROOT);
     SetForegroundWindow(top ? top : target);
 }

@@ -59,6 +59,17 @@ void LoadStatusPicture()
         g_main.statusPicture = LoadBitmapA(g_app.instance, "view");
 }
 
+// The status line and the idle zones live below the docked toolbar. The main
+// window does not clip its children, so invalidating all of it would repaint the
+// toolbar and every button on it at each change of the status text.
+static void InvalidateStatusArea(HWND window)
+{
+    RECT area;
+    GetClientRect(window, &area);
+    area.top += DockedViewHeight(window);
+    InvalidateRect(window, &area, TRUE);
+}
+
 void SetStatus(HWND window, int stringNumber)
 {
     g_main.StatusText[0] = '\0';
@@ -85,13 +96,13 @@ void SetStatus(HWND window, int stringNumber)
     default:
         break;
     }
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateStatusArea(window);
 }
 
 void SetStatusText(HWND window, const char *text)
 {
     snprintf(g_main.StatusText, sizeof g_main.StatusText, "%s", text);
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateStatusArea(window);
     UpdateWindow(window);
 }
 

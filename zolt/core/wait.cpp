@@ -43,10 +43,11 @@ namespace {
 
 // Waits that ran to their limit are the fixed part of an operation's time, which
 // the benchmark sets apart from the program's own work.
-struct FixedWaits {
-    LONGLONG ticks = 0;
-    int count = 0;
-} g_fixedWaits;
+struct WaitStats {
+    LONGLONG fixedTicks = 0;
+    int fixedCount = 0;
+    double othersMs[3] = {};
+} g_waitStats;
 
 LONGLONG PreciseNow()
 {
@@ -59,17 +60,32 @@ WaitEnd WaitUntilDone(const std::function<bool()> &holds, DWORD limitMs, HANDLE 
 
 } // namespace
 
-void ReportFixedWaits()
+double PreciseMs()
+{
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return (double)f.QuadPart;
+    }();
+    return (double)PreciseNow() * 1000.0 / frequency;
+}
+
+void CountOthersTime(OthersTime whose, double since) { g_waitStats.othersMs[(int)whose] += PreciseMs() - since; }
+
+void ReportWaitStats()
 {
     const char *path = getenv("ZOLTWAITSTATS");
-    FixedWaits counted = g_fixedWaits;
-    g_fixedWaits = FixedWaits();
+    WaitStats counted = g_waitStats;
+    g_waitStats = WaitStats();
     if (!path || !*path)
         return;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     if (FILE *file = fopen(path, "a")) {
-        fprintf(file, "fixed %.1f %d\n", (double)counted.ticks * 1000.0 / (double)frequency.QuadPart, counted.count);
+        fprintf(file, "fixed %.1f %d\nchain %.1f\ntarget %.1f\nreading %.1f\n",
+                (double)counted.fixedTicks * 1000.0 / (double)frequency.QuadPart, counted.fixedCount,
+                counted.othersMs[(int)OthersTime::Chain], counted.othersMs[(int)OthersTime::Target],
+                counted.othersMs[(int)OthersTime::Reading]);
         fclose(file);
     }
 }
@@ -79,8 +95,8 @@ WaitEnd WaitWhile(const std::function<bool()> &holds, DWORD limitMs, HANDLE watc
     LONGLONG start = PreciseNow();
     WaitEnd end = WaitUntilDone(holds, limitMs, watch);
     if (end == WaitEnd::TimedOut) {
-        g_fixedWaits.ticks += PreciseNow() - start;
-        ++g_fixedWaits.count;
+        g_waitStats.fixedTicks += PreciseNow() - start;
+        ++g_waitStats.fixedCount;
     }
     return end;
 }

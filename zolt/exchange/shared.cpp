@@ -70,7 +70,10 @@ void CentreOnScreen(HWND window)
     GetWindowRect(window, &rect);
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    SetWindowPos(window, HWND_TOP, (screen.right - width) / 2, (screen.bottom - height) / 2, 0, 0, SWP_NOSIZE);
+    // Windows are centred as they open, before they show; activating a hidden one
+    // does nothing but costs a round with the display.
+    SetWindowPos(window, HWND_TOP, (screen.right - width) / 2, (screen.bottom - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HWND FindWindowByTitle(const char *text)
@@ -145,7 +148,7 @@ void ReturnToIdle(HWND mainWindow)
         BringToForeground(g_main.TargetWindow);
     DisarmKeySender();
     NoteUserActivity();
-    ReportFixedWaits();
+    ReportWaitStats();
 }
 
 bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text)

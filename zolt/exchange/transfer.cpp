@@ -20,8 +20,10 @@ void ClickThreeTimes(HWND target)
     ScreenToClient(target, &point);
     LPARAM at = MAKELPARAM(point.x, point.y);
     for (int i = 0; i < 3; ++i) {
+        double since = PreciseMs();
         SendMessageW(target, WM_LBUTTONDOWN, 0, at);
         SendMessageW(target, WM_LBUTTONUP, 0, at);
+        CountOthersTime(OthersTime::Target, since);
         HWND top = GetAncestor(target, GA_ROOT);
         SetForegroundWindow(top ? top : target);
     }
@@ -30,6 +32,8 @@ void ClickThreeTimes(HWND target)
 void Send(HWND target, TransferStep step)
 {
     const Conventions &c = g_conventions.CutPasteConventions;
+    // A sent message returns when the target has done the work.
+    double since = PreciseMs();
     switch (step) {
     case TransferStep::FocusAgain: BringToForeground(target); break;
     case TransferStep::SelectAllKeys: SendKeyString(c.selectAllKeys.c_str()); break;
@@ -40,8 +44,11 @@ void Send(HWND target, TransferStep step)
     case TransferStep::CutMessage: SendMessageW(target, WM_CUT, 0, 0); break;
     case TransferStep::CopyMessage: SendMessageW(target, WM_COPY, 0, 0); break;
     case TransferStep::PasteMessage: SendMessageW(target, WM_PASTE, 0, 0); break;
-    case TransferStep::ThreeClicks: ClickThreeTimes(target); break;
+    case TransferStep::ThreeClicks: ClickThreeTimes(target); return;
     }
+    if (step == TransferStep::SelectAllMessage || step == TransferStep::CutMessage ||
+        step == TransferStep::CopyMessage || step == TransferStep::PasteMessage)
+        CountOthersTime(OthersTime::Target, since);
 }
 
 // The clipboard has changed and its writer has closed it again.
@@ -61,8 +68,11 @@ bool ClipboardFilledSince(DWORD sequence)
 void WaitForClipboard(DWORD sequence)
 {
     DWORD start = GetTickCount();
+    double since = PreciseMs();
     WaitEnd end = WaitWhile([sequence] { return !ClipboardFilledSince(sequence); }, 500);
     g_lastClipboardWaitMs = GetTickCount() - start;
+    if (end == WaitEnd::Done)
+        CountOthersTime(OthersTime::Target, since);
     if (end == WaitEnd::CutShort && g_app.mainWindow)
         PostMessageA(g_app.mainWindow, WM_CANCELWAIT, 0, 0);
 }
@@ -94,7 +104,9 @@ void ReplaceTargetText(HWND target, const std::string &text)
 {
     SendMessageW(target, EM_FMTLINES, FALSE, 0);
     std::wstring wide = TextForWindow(text);
+    double since = PreciseMs();
     SendMessageW(target, WM_SETTEXT, 0, (LPARAM)wide.c_str());
+    CountOthersTime(OthersTime::Target, since);
 }
 
 bool ReadWholeText(HWND target, std::string &text)
@@ -105,7 +117,9 @@ bool ReadWholeText(HWND target, std::string &text)
         length = 0;
     try {
         std::wstring wide((size_t)length + 1, L'\0');
+        double since = PreciseMs();
         LRESULT got = SendMessageW(target, WM_GETTEXT, (WPARAM)length + 1, (LPARAM)&wide[0]);
+        CountOthersTime(OthersTime::Target, since);
         wide.resize(got < 0 ? 0 : (size_t)got < wide.size() ? (size_t)got : wide.size() - 1);
         text = TextForPgp(wide);
     } catch (const std::bad_alloc &) {

@@ -89,7 +89,9 @@ LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 
 void SettlePaste(HWND target, bool answersLength, LRESULT before)
 {
     if (answersLength) {
-        WaitWhile([target, before] { return TextLength(target) == before; }, 3000);
+        double since = PreciseMs();
+        if (WaitWhile([target, before] { return TextLength(target) == before; }, 3000) == WaitEnd::Done)
+            CountOthersTime(OthersTime::Target, since);
         return;
     }
     // Nothing to watch: the same half second that a cut or copy may take.

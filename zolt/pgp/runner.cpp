@@ -147,6 +147,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     if (watch == INVALID_HANDLE_VALUE)
         watch = nullptr;
     HANDLE interpreter = nullptr;
+    double chainStart = PreciseMs();
     if (StartProgram(commandLine.c_str(), showMode, &interpreter, batchFolder.empty() ? nullptr : batchFolder.c_str(),
                      masked.c_str()) < 32) {
         if (watch)
@@ -167,6 +168,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
         return FileExists(flag) && WaitForSingleObject(interpreter, 0) == WAIT_TIMEOUT;
     };
     WaitEnd end = WaitWhile(batchRuns, INFINITE, watch);
+    CountOthersTime(OthersTime::Chain, chainStart);
     CloseHandle(interpreter);
     if (watch)
         FindCloseChangeNotification(watch);

@@ -29,6 +29,8 @@ namespace {
 // Each window keeps its own font: a report opened from within another (Scan runs
 // PGP, whose report opens on top) must neither take nor free the outer one's.
 const char kFontProperty[] = "zolt.reportfont";
+// When the window showed, in tenths of a millisecond: its time up is the reader's.
+const char kShownProperty[] = "zolt.reportshown";
 
 void SetCourierFont(HWND field)
 {
@@ -45,7 +47,6 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
 {
     CentreOnScreen(window);
     g_report.ExpectedKeyId.clear();
-    RereadKeyServerValues();
 
     std::string output;
     if (!ReadWholeFile(window, WorkFilePath("pgpout", ""), "Error Display", output)) {
@@ -53,9 +54,13 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
         return TRUE;
     }
     g_report.ExpectedKeyId = ExpectedKeyIdFrom(output);
+    // The key-server values serve Scan and Request only, which show only when a
+    // key is missing: most reports need no settings file read.
     if (g_report.ExpectedKeyId.empty()) {
         ShowWindow(GetDlgItem(window, IDC_REPORT_SCAN), SW_HIDE);
         ShowWindow(GetDlgItem(window, IDC_REPORT_REQUEST), SW_HIDE);
+    } else {
+        RereadKeyServerValues();
     }
     if (HasBell(output))
         SetWindowTextA(window, "Something unusual happened");
@@ -66,11 +71,19 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     return FALSE;
 }
 
+void OnShowWindow(HWND window, BOOL showing, UINT)
+{
+    if (showing)
+        SetPropA(window, kShownProperty, (HANDLE)(INT_PTR)(PreciseMs() * 10));
+}
+
 void OnCommand(HWND window, int id, HWND, UINT)
 {
     switch (id) {
     case IDOK:
     case IDCANCEL:
+        if (HANDLE shown = RemovePropA(window, kShownProperty))
+            CountOthersTime(OthersTime::Reading, (double)(INT_PTR)shown / 10);
         EndDialog(window, 0);
         break;
     case IDC_REPORT_SCAN:
@@ -84,6 +97,7 @@ void OnCommand(HWND window, int id, HWND, UINT)
 
 void OnDestroy(HWND window)
 {
+    RemovePropA(window, kShownProperty);
     if (HFONT font = (HFONT)RemovePropA(window, kFontProperty)) {
         SendDlgItemMessageA(window, IDC_REPORT_TEXT, WM_SETFONT, 0, FALSE);
         DeleteObject(font);
@@ -97,6 +111,7 @@ INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
         HANDLE_MSG(window, WM_INITDIALOG, OnInitDialog);
         HANDLE_MSG(window, WM_COMMAND, OnCommand);
+        HANDLE_MSG(window, WM_SHOWWINDOW, OnShowWindow);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     }
     return FALSE;

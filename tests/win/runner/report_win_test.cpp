@@ -92,11 +92,12 @@ TEST_F(Report, MissingOutputSaysSoAndClosesAtOnce)
     EXPECT_NE(std::string::npos, seen[0].field.find("No such file")) << seen[0].field;
 }
 
-TEST_F(Report, KeyServerValuesAreReadWhenItOpens)
+// Scan and Request use them, so they are read when a report offers those two.
+TEST_F(Report, KeyServerValuesAreReadWhenItOffersScanAndRequest)
 {
     WritePrivateProfileStringA("KeyServ", "AttPath", "C:\\MAIL\\ATT", g_settings.KeyServerPath.c_str());
     WritePrivateProfileStringA("KeyServ", "AutoDel", "1", g_settings.KeyServerPath.c_str());
-    driver::WriteFileBytes(Output(), "");
+    driver::WriteFileBytes(Output(), "Key matching expected Key ID 0BADBEEF not found in file 'ring'.\r\n");
     DialogCloser closer;
     ShowReportWindow(nullptr);
     EXPECT_EQ("C:\\MAIL\\ATT", g_report.AttPath);
