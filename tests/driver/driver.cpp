@@ -170,13 +170,40 @@ void RemoveTree(const std::string &path)
 
 std::string ReadIni(const std::string &file, const char *section, const char *key, const char *fallback)
 {
+    // Let go of the file this process read last: ZOLT may have written it within
+    // the same tick of the file clock, and the kept copy would look current.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
     std::vector<char> buffer(8192, '\0');
     GetPrivateProfileStringA(section, key, fallback, buffer.data(), (DWORD)buffer.size(), file.c_str());
     return buffer.data();
 }
 
+// Wine keeps a profile file read and takes it as unchanged while its time of last
+// writing is the same. Linux stamps files from a clock that moves in ticks of a
+// few milliseconds, so a write in the tick of ZOLT's last reading would go unseen:
+// the write waits until the clock has left the file's present stamp.
+static void WaitForFreshStamp(const std::string &file)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data))
+        return;
+    ULARGE_INTEGER stamp;
+    stamp.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    stamp.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    const ULONGLONG margin = 20 * 10000;  // 20 ms, in the 100 ns units of file times
+    WaitUntil([&] {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER n;
+        n.LowPart = now.dwLowDateTime;
+        n.HighPart = now.dwHighDateTime;
+        return n.QuadPart > stamp.QuadPart + margin;
+    }, 1000, 1);
+}
+
 void WriteIni(const std::string &file, const char *section, const char *key, const char *value)
 {
+    WaitForFreshStamp(file);
     WritePrivateProfileStringA(section, key, value, file.c_str());
     // Flush the profile cache so that another process sees the file at once.
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
