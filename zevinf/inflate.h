@@ -91,7 +91,7 @@ constexpr unsigned DistLookupBits = 8;
 constexpr unsigned LitCapacity = 2560;
 constexpr unsigned DistCapacity = 512;
 constexpr unsigned CodeLengthCapacity = 128;
-constexpr unsigned FixedLitCapacity = 1024;
+constexpr unsigned FixedLitCapacity = 2048;
 constexpr unsigned FixedDistCapacity = 256;
 
 // The fast loop needs window room for three entries of two literals each.

@@ -91,9 +91,14 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     for (unsigned i = 0; i < count; i++)
         counts[lengths[i]]++;
     if (counts[0] == count) {
-        // No codes at all: every lookup finds an invalid entry.
-        entries[0] = MakeEntry(OpInvalid, 0, 0);
-        looks[0] = 0;
+        // No codes at all: every lookup finds an invalid entry, also the fast loop's,
+        // which indexes the full first level.
+        if ((1u << wantBits) > capacity)
+            return 3;
+        for (unsigned i = 0; i < (1u << wantBits); i++) {
+            entries[i] = MakeEntry(OpInvalid, 0, 0);
+            looks[i] = 0;
+        }
         table = HuffTable{entries, looks, 0, 0, 0, 0};
         return 0;
     }
@@ -102,7 +107,10 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         minLength++;
     while (counts[maxLength] == 0)
         maxLength--;
-    unsigned l = ClipLookup(wantBits, minLength, maxLength);
+    // The first level keeps its full width even when every code is shorter: the fast
+    // loop masks with constants. Accepted literal/length and distance codes always
+    // have a code that short.
+    unsigned l = wantBits < minLength ? minLength : wantBits;
     unsigned nominal = ClipLookup(nominalBits, minLength, maxLength);
 
     int left = 1;
