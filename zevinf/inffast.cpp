@@ -170,10 +170,10 @@ ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 {
     static_assert(EntryPair == 1u << 14, "the pair flag's bit");
     unsigned pair = (e >> 14) & 1;
-    uint16_t old, both;
-    std::memcpy(&old, window + wp, 2);
     // A single literal's entry has no second byte; the mask keeps the old one instead.
-    both = uint16_t((e >> 16) | (old & ((pair - 1) & 0xFF00)));
+    // Only that byte is read: a load of wp too would wait for the store just made there.
+    unsigned old = window[wp + 1];
+    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
     std::memcpy(window + wp, &both, 2);
     wp += 1 + pair;
 }
