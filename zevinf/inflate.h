@@ -9,7 +9,7 @@
 namespace zevinf {
 
 constexpr unsigned WindowSize = 32768;
-constexpr unsigned InputSize = 16384;
+constexpr unsigned InputSize = 65536;
 // Bytes kept in front of freshly read input, so that bytes the bit buffer read ahead
 // can be given back to the stream (stored blocks, trailers).
 constexpr unsigned InputKeep = 16;
