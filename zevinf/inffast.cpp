@@ -1,6 +1,7 @@
 // The decoder's inner loop, after zlib's inffast.c and libdeflate: it runs while at
 // least 16 input bytes are left, so that it never checks for input inside a symbol;
-// the window's end is checked once per literal and once per match. The bit buffer is
+// the window's end is checked once a round (a few literals or one match), and for the
+// match itself only in the last 258 bytes of the window. The bit buffer is
 // refilled eight bytes at a time, which leaves at least 56 bits: enough for a
 // literal/length code, its extra bits, a distance code and its extra bits
 // (15 + 5 + 15 + 13).
