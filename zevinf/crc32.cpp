@@ -9,8 +9,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ZEVINF_CRC_FOLDING 1
-// Not on Windows: the compiler there keeps 512-bit values on a stack it aligns to 16 bytes.
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(ZEVINF_NO_WIDE_CRC)
+// On Windows the compiler keeps 512-bit values on a stack it aligns to 16 bytes only,
+// with moves that require 64: only where the build makes the assembler turn those into
+// unaligned moves.
+#if defined(__x86_64__) && (!defined(_WIN32) || defined(ZEVINF_UNALIGNED_VECTOR_MOVES)) && \
+    !defined(ZEVINF_NO_WIDE_CRC)
 #define ZEVINF_CRC_WIDE 1
 #endif
 #endif

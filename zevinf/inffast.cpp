@@ -1,6 +1,7 @@
 // The decoder's inner loop, after zlib's inffast.c and libdeflate: it runs while at
 // least 16 input bytes are left, so that it never checks for input inside a symbol;
-// the window's end is checked once per literal and once per match. The bit buffer is
+// the window's end is checked once a round (a few literals or one match), and for the
+// match itself only in the last 258 bytes of the window. The bit buffer is
 // refilled eight bytes at a time, which leaves at least 56 bits: enough for a
 // literal/length code, its extra bits, a distance code and its extra bits
 // (15 + 5 + 15 + 13).
@@ -32,6 +33,26 @@ ZEVINF_ALWAYS_INLINE uint64_t Load64(const uint8_t *p)
 }
 
 ZEVINF_ALWAYS_INLINE uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; }
+
+// Sixteen bytes in a register; an array of them would be kept on the stack.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// The 32 bytes at p, kept in registers while p's bytes are overwritten.
+struct Saved32 {
+    Bytes16 low, high;
+};
+ZEVINF_ALWAYS_INLINE Saved32 Save32(const uint8_t *p)
+{
+    Saved32 v;
+    std::memcpy(&v.low, p, 16);
+    std::memcpy(&v.high, p + 16, 16);
+    return v;
+}
+ZEVINF_ALWAYS_INLINE void Restore32(uint8_t *p, const Saved32 &v)
+{
+    std::memcpy(p, &v.low, 16);
+    std::memcpy(p + 16, &v.high, 16);
+}
 
 // Tops the bit buffer up to at least 56 bits, eight bytes at a time; the bytes that do
 // not fit whole are loaded again next time.
@@ -70,21 +91,20 @@ ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned l
 // least 32 bytes after dst's first half, so nothing it still holds is overwritten first.
 ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src, unsigned length)
 {
-    uint8_t after[32], a[16], b[16];
-    std::memcpy(after, dst + length, 32);
-    std::memcpy(a, src, 16);
-    std::memcpy(dst, a, 16);
-    std::memcpy(b, src + 16, 16);
-    std::memcpy(dst + 16, b, 16);
-    std::memcpy(dst + length, after, 32);
+    Saved32 after = Save32(dst + length);
+    Bytes16 a, b;
+    std::memcpy(&a, src, 16);
+    std::memcpy(dst, &a, 16);
+    std::memcpy(&b, src + 16, 16);
+    std::memcpy(dst + 16, &b, 16);
+    Restore32(dst + length, after);
 }
 
 // A source fewer than 16 bytes before dst.
 ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigned length)
 {
     const uint8_t *src = dst - distance;
-    uint8_t after[32];
-    std::memcpy(after, dst + length, 32);
+    Saved32 after = Save32(dst + length);
     if (distance >= 8) {
         for (unsigned i = 0; i < 32; i += 8) {
             uint64_t w;
@@ -104,7 +124,7 @@ ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigne
             std::memcpy(dst + i, &w, 4);
         }
     }
-    std::memcpy(dst + length, after, 32);
+    Restore32(dst + length, after);
 }
 
 // A back-reference whose source lies inside the window before dst.
@@ -149,10 +169,13 @@ ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
 // writes the next byte back unchanged: it may still be read as the output of 32 KiB ago.
 ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 {
-    unsigned pair = (e & EntryPair) ? 1 : 0;
-    uint8_t second = pair ? uint8_t(e >> 24) : window[wp + 1];
-    window[wp] = uint8_t(e >> 16);
-    window[wp + 1] = second;
+    static_assert(EntryPair == 1u << 14, "the pair flag's bit");
+    unsigned pair = (e >> 14) & 1;
+    // A single literal's entry has no second byte; the mask keeps the old one instead.
+    // Only that byte is read: a load of wp too would wait for the store just made there.
+    unsigned old = window[wp + 1];
+    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
+    std::memcpy(window + wp, &both, 2);
     wp += 1 + pair;
 }
 
@@ -174,143 +197,182 @@ ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
     return unsigned(kept >> (Flagged ? EntryBits(e) : (e >> 8) & 63));
 }
 
+// Every table's first level is as wide as these, whatever its codes.
+constexpr uint64_t LitMask = (1u << LitLookupBits) - 1, DistMask = (1u << DistLookupBits) - 1;
+
+// What the loop keeps in registers.
+struct FastRegs {
+    uint8_t *window;
+    const uint32_t *litTable, *distTable;
+    const uint8_t *in;
+    uint64_t bits, count;
+    unsigned wp;
+    uint64_t lapStart;  // output position of window byte 0
+    uint32_t e;         // the next literal/length entry, fetched ahead
+    int failure;
+    bool blockEnded;
+};
+
+// One round: a few literals, or one back-reference. Roomy rounds run while any match
+// fits before the window's end and the window has been filled once, so that every
+// distance reaches into this file's output: they check neither. False leaves the loop.
+template <bool Bmi2, bool Roomy>
+ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
+{
+    uint8_t *const window = r.window;
+    uint64_t &bits = r.bits, &count = r.count;
+    unsigned &wp = r.wp;
+    uint32_t &e = r.e;
+    if (e & EntryLiteral) {
+        DropEntry(bits, count, e);
+        PutLiterals(window, wp, e);
+        // Two more first-level entries fit in what is left (3 x 11 bits of 56), and
+        // the next lookup still has 23.
+        e = r.litTable[bits & LitMask];
+        if (e & EntryLiteral) {
+            DropEntry(bits, count, e);
+            PutLiterals(window, wp, e);
+            e = r.litTable[bits & LitMask];
+            if (e & EntryLiteral) {
+                DropEntry(bits, count, e);
+                PutLiterals(window, wp, e);
+                e = r.litTable[bits & LitMask];
+            }
+        }
+        Refill(bits, count, r.in);
+        return true;
+    }
+    if (e & EntryExceptional) {
+        if (!(e & (EntryBad | EntryEnd))) {
+            // A sub-table: its index follows the first-level bits.
+            unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
+            bits >>= EntryBits(e);
+            count -= EntryBits(e);
+            e = r.litTable[index];
+            if (e & EntryLiteral) {
+                DropEntry(bits, count, e);
+                window[wp++] = uint8_t(EntryValue(e));
+                e = r.litTable[bits & LitMask];
+                Refill(bits, count, r.in);
+                return true;
+            }
+        }
+        if (e & EntryBad) {
+            r.failure = 5;
+            return false;
+        }
+        if (e & EntryEnd) {
+            DropEntry(bits, count, e);
+            r.blockEnded = true;
+            return false;
+        }
+    }
+    uint64_t before = bits;
+    DropEntry(bits, count, e);
+    unsigned length = EntryValue(e) + ExtraOf<Bmi2>(before, e);
+
+    e = r.distTable[bits & DistMask];
+    if (e & EntryExceptional) {
+        if (!(e & EntryBad)) {
+            unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
+            bits >>= EntryBits(e);
+            count -= EntryBits(e);
+            e = r.distTable[index];
+        }
+        if (e & EntryBad) {
+            r.failure = 5;
+            return false;
+        }
+    }
+    before = bits;
+    DropEntry(bits, count, e);
+    unsigned distance = EntryValue(e) + ExtraOf<Bmi2>(before, e);
+
+    if (!Roomy && distance > r.lapStart + wp) {  // before this file's first byte
+        r.failure = 5;
+        return false;
+    }
+    Refill(bits, count, r.in);
+    e = r.litTable[bits & LitMask];
+    if (!Roomy && length > WindowSize - wp) {
+        // The window ends first: copy what fits and leave the rest pending.
+        s.writePos = wp;
+        s.produced = r.lapStart + wp;
+        s.matchLength = length;
+        s.matchDistance = distance;
+        CopyMatch(s);
+        wp = s.writePos;
+        return false;
+    }
+    if (length <= 32 && (Roomy || wp <= WindowSize - 64)) {
+        // Short matches without length branches: the common case. Whether the
+        // source lies before dst or in the previous lap matters only when it is
+        // close to dst or to the window's end.
+        unsigned from = (wp - distance) & (WindowSize - 1);
+        if (distance >= 16 && from <= WindowSize - 32) {
+            CopyShortFar(window + wp, window + from, length);
+        } else if (distance <= wp) {
+            CopyShortNear(window + wp, distance, length);
+        } else {
+            unsigned first = WindowSize - from < length ? WindowSize - from : length;
+            std::memmove(window + wp, window + from, first);
+            ForwardCopy(window + wp + first, window, length - first);
+        }
+    } else if (distance <= wp) {
+        CopyWithin(window + wp, length, distance);
+    } else {
+        unsigned from = wp + WindowSize - distance;
+        unsigned first = WindowSize - from < length ? WindowSize - from : length;
+        std::memmove(window + wp, window + from, first);
+        ForwardCopy(window + wp + first, window, length - first);
+    }
+    wp += length;
+    return true;
+}
+
+// The longest back-reference; a roomy round writes at most that far past wp.
+constexpr unsigned MaxMatch = 258;
+
 template <bool Bmi2>
 ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
 {
-    uint8_t *const window = s.work->window;
-    const uint32_t *const litTable = s.lit.entries;
-    const uint32_t *const distTable = s.dist.entries;
-    const uint64_t litMask = Mask(s.lit.lookupBits), distMask = Mask(s.dist.lookupBits);
-    const uint8_t *in = s.inNext;
+    FastRegs r;
+    r.window = s.work->window;
+    r.litTable = s.lit.entries;
+    r.distTable = s.dist.entries;
+    r.in = s.inNext;
     const uint8_t *const inLimit = s.inEnd - 16;  // a refill reads 8 bytes
-    uint64_t bits = s.bitBuffer;
-    uint64_t count = s.bitCount;
-    unsigned wp = s.writePos;
-    const uint64_t lapStart = s.produced - wp;  // output position of window byte 0
-    int failure = 0;
-    bool blockEnded = false;
+    r.bits = s.bitBuffer;
+    r.count = s.bitCount;
+    r.wp = s.writePos;
+    r.lapStart = s.produced - r.wp;
+    r.failure = 0;
+    r.blockEnded = false;
 
     // Adding bits above the buffered ones leaves an entry looked up from at least
     // litBits buffered bits valid, so the next entry is fetched as early as possible:
     // before a match is copied, and after each literal. Every round ends with a
     // refill, so a round starts with at least 56 bits.
-    Refill(bits, count, in);
-    uint32_t e = litTable[bits & litMask];
-    while (in <= inLimit && wp <= WindowSize - FastWindowRoom) {
-        if (e & EntryLiteral) {
-            DropEntry(bits, count, e);
-            PutLiterals(window, wp, e);
-            // Two more first-level entries fit in what is left (3 x 11 bits of 56), and
-            // the next lookup still has 23.
-            e = litTable[bits & litMask];
-            if (e & EntryLiteral) {
-                DropEntry(bits, count, e);
-                PutLiterals(window, wp, e);
-                e = litTable[bits & litMask];
-                if (e & EntryLiteral) {
-                    DropEntry(bits, count, e);
-                    PutLiterals(window, wp, e);
-                    e = litTable[bits & litMask];
-                }
-            }
-            Refill(bits, count, in);
-            continue;
-        }
-        if (e & EntryExceptional) {
-            if (!(e & (EntryBad | EntryEnd))) {
-                // A sub-table: its index follows the first-level bits.
-                unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
-                bits >>= EntryBits(e);
-                count -= EntryBits(e);
-                e = litTable[index];
-                if (e & EntryLiteral) {
-                    DropEntry(bits, count, e);
-                    window[wp++] = uint8_t(EntryValue(e));
-                    e = litTable[bits & litMask];
-                    Refill(bits, count, in);
-                    continue;
-                }
-            }
-            if (e & EntryBad) {
-                failure = 5;
-                break;
-            }
-            if (e & EntryEnd) {
-                DropEntry(bits, count, e);
-                blockEnded = true;
-                break;
-            }
-        }
-        uint64_t before = bits;
-        DropEntry(bits, count, e);
-        unsigned length = EntryValue(e) + ExtraOf<Bmi2>(before, e);
-
-        e = distTable[bits & distMask];
-        if (e & EntryExceptional) {
-            if (!(e & EntryBad)) {
-                unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
-                bits >>= EntryBits(e);
-                count -= EntryBits(e);
-                e = distTable[index];
-            }
-            if (e & EntryBad) {
-                failure = 5;
-                break;
-            }
-        }
-        before = bits;
-        DropEntry(bits, count, e);
-        unsigned distance = EntryValue(e) + ExtraOf<Bmi2>(before, e);
-
-        if (distance > lapStart + wp) {  // before this file's first byte
-            failure = 5;
+    Refill(r.bits, r.count, r.in);
+    r.e = r.litTable[r.bits & LitMask];
+    // Rounds near the window's end, and in the file's first 32 KiB, are the careful
+    // ones; once past the roomy stretch, a lap never returns to it.
+    if (r.lapStart != 0)
+        while (r.in <= inLimit && r.wp <= WindowSize - MaxMatch)
+            if (!DecodeRound<Bmi2, true>(s, r))
+                goto out;
+    while (r.in <= inLimit && r.wp <= WindowSize - FastWindowRoom)
+        if (!DecodeRound<Bmi2, false>(s, r))
             break;
-        }
-        Refill(bits, count, in);
-        e = litTable[bits & litMask];
-        if (length > WindowSize - wp) {
-            // The window ends first: copy what fits and leave the rest pending.
-            s.writePos = wp;
-            s.produced = lapStart + wp;
-            s.matchLength = length;
-            s.matchDistance = distance;
-            CopyMatch(s);
-            wp = s.writePos;
-            break;
-        }
-        if (length <= 32 && wp <= WindowSize - 64) {
-            // Short matches without length branches: the common case. Whether the
-            // source lies before dst or in the previous lap matters only when it is
-            // close to dst or to the window's end.
-            unsigned from = (wp - distance) & (WindowSize - 1);
-            if (distance >= 16 && from <= WindowSize - 32) {
-                CopyShortFar(window + wp, window + from, length);
-            } else if (distance <= wp) {
-                CopyShortNear(window + wp, distance, length);
-            } else {
-                unsigned first = WindowSize - from < length ? WindowSize - from : length;
-                std::memmove(window + wp, window + from, first);
-                ForwardCopy(window + wp + first, window, length - first);
-            }
-        } else if (distance <= wp) {
-            CopyWithin(window + wp, length, distance);
-        } else {
-            unsigned from = wp + WindowSize - distance;
-            unsigned first = WindowSize - from < length ? WindowSize - from : length;
-            std::memmove(window + wp, window + from, first);
-            ForwardCopy(window + wp + first, window, length - first);
-        }
-        wp += length;
-    }
-
-    s.inNext = in;
-    s.bitBuffer = bits;
-    s.bitCount = unsigned(count & 0xFF);
-    s.produced = lapStart + wp;
-    s.writePos = wp;
-    if (failure)
-        return FailDecode(s, failure);
-    if (blockEnded) {
+out:
+    s.inNext = r.in;
+    s.bitBuffer = r.bits;
+    s.bitCount = unsigned(r.count & 0xFF);
+    s.produced = r.lapStart + r.wp;
+    s.writePos = r.wp;
+    if (r.failure)
+        return FailDecode(s, r.failure);
+    if (r.blockEnded) {
         s.overreach = s.lit.endOverreach;
         s.status &= uint8_t(~(StatusKindMask | StatusBlockSetUp | StatusMatchPending));
     } else {

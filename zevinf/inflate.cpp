@@ -139,6 +139,124 @@ bool SetUpStored(InflateFields &s)
     return true;
 }
 
+// Reads the code lengths' symbols and extra bits a field at a time, as everything else here.
+struct SlowLengthReader {
+    InflateFields &s;
+    const HuffTable &table;
+    bool Symbol(unsigned &symbol)
+    {
+        uint32_t e;
+        if (!DecodeSymbol(s, table, e))
+            return false;
+        symbol = EntryValue(e);
+        return true;
+    }
+    bool Take(unsigned n, unsigned &value) { return TakeBits(s, n, value); }
+    void Finish() {}
+};
+
+// The same with the bits in registers, refilled eight bytes at a time, for when the
+// input buffer holds more than the longest possible run of code lengths (316 symbols of
+// at most 7 + 7 bits) and the file has not ended: no byte can be missing. The code
+// lengths' own code never has sub-tables (7 bits at most), and a reader with the
+// nominal lookup size looks at `nominal` bits for every code; the overreach is kept as
+// DecodeSymbol and TakeBits keep it.
+struct FastLengthReader {
+    static constexpr size_t Room = 316 * 14 / 8 + 16;
+    InflateFields &s;
+    const HuffTable &table;
+    const uint8_t *in = s.inNext;
+    uint64_t bits = s.bitBuffer;
+    unsigned count = s.bitCount;
+    unsigned overreach = s.overreach;
+    static bool Usable(const InflateFields &s)
+    {
+        return s.phantomBytes == 0 && size_t(s.inEnd - s.inNext) >= Room;
+    }
+    void Need(unsigned n)
+    {
+        if (count < n) {
+            uint64_t next;
+            std::memcpy(&next, in, 8);  // little-endian hosts
+            bits |= next << count;
+            unsigned bytes = (63 - count) / 8;
+            in += bytes;
+            count += 8 * bytes;
+        }
+    }
+    bool Symbol(unsigned &symbol)
+    {
+        Need(table.lookupBits);
+        uint32_t e = table.entries[bits & Mask(table.lookupBits)];
+        if (EntryOp(e) == OpInvalid)
+            return FailDecode(s, 5);
+        unsigned length = EntryBits(e);
+        bits >>= length;
+        count -= length;
+        overreach = (overreach > table.nominalBits ? overreach : table.nominalBits) - length;
+        symbol = EntryValue(e);
+        return true;
+    }
+    bool Take(unsigned n, unsigned &value)
+    {
+        Need(n);
+        value = unsigned(bits & Mask(n));
+        bits >>= n;
+        count -= n;
+        overreach = (overreach > n ? overreach : n) - n;
+        return true;
+    }
+    // The bits above count are the true following input bits, as Need leaves them.
+    void Finish()
+    {
+        s.inNext = in;
+        s.bitBuffer = bits;
+        s.bitCount = count;
+        s.overreach = overreach;
+    }
+};
+
+template <class Reader>
+bool ReadCodeLengths(InflateFields &s, Reader &&reader, uint8_t *lengths, unsigned total)
+{
+    unsigned i = 0, previous = 0;
+    while (i < total) {
+        unsigned symbol;
+        if (!reader.Symbol(symbol))
+            break;
+        if (symbol < 16) {
+            lengths[i++] = uint8_t(symbol);
+            previous = symbol;
+            continue;
+        }
+        unsigned repeat, value = 0;
+        bool ok;
+        if (symbol == 16) {
+            ok = reader.Take(2, repeat);
+            repeat += 3;
+            value = previous;
+        } else if (symbol == 17) {
+            ok = reader.Take(3, repeat);
+            repeat += 3;
+        } else {
+            ok = reader.Take(7, repeat);
+            repeat += 11;
+        }
+        if (!ok)
+            break;
+        if (symbol != 16)
+            previous = 0;
+        if (i + repeat > total) {
+            FailDecode(s, 5);
+            break;
+        }
+        while (repeat--)
+            lengths[i++] = uint8_t(value);
+    }
+    reader.Finish();
+    return i == total;
+}
+
 bool SetUpDynamic(InflateFields &s)
 {
     static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -164,39 +282,12 @@ bool SetUpDynamic(InflateFields &s)
         return FailDecode(s, 5);
 
     uint8_t lengths[286 + 30];
-    unsigned total = hlit + hdist, i = 0, previous = 0;
-    while (i < total) {
-        uint32_t e;
-        if (!DecodeSymbol(s, codeLengthTable, e))
-            return false;
-        unsigned symbol = EntryValue(e);
-        if (symbol < 16) {
-            lengths[i++] = uint8_t(symbol);
-            previous = symbol;
-            continue;
-        }
-        unsigned repeat, value = 0;
-        bool ok;
-        if (symbol == 16) {
-            ok = TakeBits(s, 2, repeat);
-            repeat += 3;
-            value = previous;
-        } else if (symbol == 17) {
-            ok = TakeBits(s, 3, repeat);
-            repeat += 3;
-        } else {
-            ok = TakeBits(s, 7, repeat);
-            repeat += 11;
-        }
-        if (!ok)
-            return false;
-        if (symbol != 16)
-            previous = 0;
-        if (i + repeat > total)
-            return FailDecode(s, 5);
-        while (repeat--)
-            lengths[i++] = uint8_t(value);
-    }
+    unsigned total = hlit + hdist;
+    bool read = FastLengthReader::Usable(s)
+                    ? ReadCodeLengths(s, FastLengthReader{s, codeLengthTable}, lengths, total)
+                    : ReadCodeLengths(s, SlowLengthReader{s, codeLengthTable}, lengths, total);
+    if (!read)
+        return false;
     int r = BuildHuffmanTable(lengths, hlit, 257, LengthBase, LengthExtra, LitLookupBits, 9,
                               w.litEntries, w.litLooks, LitCapacity, false, s.lit);
     if (r == 0)

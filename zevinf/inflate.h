@@ -9,7 +9,7 @@
 namespace zevinf {
 
 constexpr unsigned WindowSize = 32768;
-constexpr unsigned InputSize = 16384;
+constexpr unsigned InputSize = 65536;
 // Bytes kept in front of freshly read input, so that bytes the bit buffer read ahead
 // can be given back to the stream (stored blocks, trailers).
 constexpr unsigned InputKeep = 16;
@@ -91,7 +91,7 @@ constexpr unsigned DistLookupBits = 8;
 constexpr unsigned LitCapacity = 2560;
 constexpr unsigned DistCapacity = 512;
 constexpr unsigned CodeLengthCapacity = 128;
-constexpr unsigned FixedLitCapacity = 1024;
+constexpr unsigned FixedLitCapacity = 2048;
 constexpr unsigned FixedDistCapacity = 256;
 
 // The fast loop needs window room for three entries of two literals each.

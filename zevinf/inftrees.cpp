@@ -25,15 +25,24 @@ const uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  
 
 namespace {
 
+// Every byte in reverse bit order.
+struct ReversedBytes {
+    uint8_t of[256];
+    constexpr ReversedBytes() : of()
+    {
+        for (unsigned i = 0; i < 256; i++)
+            for (unsigned b = 0; b < 8; b++)
+                if (i & (1u << b))
+                    of[i] = uint8_t(of[i] | 0x80u >> b);
+    }
+};
+constexpr ReversedBytes reversed;
+
 // The low `length` bits of code in reverse order, without a loop: tables are built for
 // every block, and binary data comes in many small blocks.
 unsigned Reverse(unsigned code, unsigned length)
 {
-    uint32_t x = code;
-    x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);
-    x = ((x & 0x3333) << 2) | ((x >> 2) & 0x3333);
-    x = ((x & 0x0F0F) << 4) | ((x >> 4) & 0x0F0F);
-    x = ((x & 0x00FF) << 8) | ((x >> 8) & 0x00FF);
+    unsigned x = unsigned(reversed.of[code & 0xFF]) << 8 | reversed.of[(code >> 8) & 0xFF];
     return x >> (16 - length);
 }
 
@@ -91,9 +100,14 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     for (unsigned i = 0; i < count; i++)
         counts[lengths[i]]++;
     if (counts[0] == count) {
-        // No codes at all: every lookup finds an invalid entry.
-        entries[0] = MakeEntry(OpInvalid, 0, 0);
-        looks[0] = 0;
+        // No codes at all: every lookup finds an invalid entry, also the fast loop's,
+        // which indexes the full first level.
+        if ((1u << wantBits) > capacity)
+            return 3;
+        for (unsigned i = 0; i < (1u << wantBits); i++) {
+            entries[i] = MakeEntry(OpInvalid, 0, 0);
+            looks[i] = 0;
+        }
         table = HuffTable{entries, looks, 0, 0, 0, 0};
         return 0;
     }
@@ -102,7 +116,10 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         minLength++;
     while (counts[maxLength] == 0)
         maxLength--;
-    unsigned l = ClipLookup(wantBits, minLength, maxLength);
+    // The first level keeps its full width even when every code is shorter: the fast
+    // loop masks with constants. Accepted literal/length and distance codes always
+    // have a code that short.
+    unsigned l = wantBits < minLength ? minLength : wantBits;
     unsigned nominal = ClipLookup(nominalBits, minLength, maxLength);
 
     int left = 1;
@@ -143,8 +160,17 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     // Codes under one prefix are consecutive and grow longer, so walking backwards the
     // last code of each run gives the longest length below the prefix: the width of a
     // sub-table, and what a reader with the nominal lookup size looks at for a long code.
+    // Codes no longer than the nominal lookup size (never longer than ours) need no
+    // scan: a reader looks at the nominal size for them.
+    unsigned shortCodes = 0;
+    for (unsigned len = 1; len <= nominal; len++)
+        shortCodes += counts[len];
     uint8_t widest[320], nominalLook[320];
-    for (unsigned k = used; k-- > 0;) {
+    for (unsigned k = 0; k < shortCodes; k++) {
+        widest[k] = sortedLength[k];
+        nominalLook[k] = uint8_t(nominal);
+    }
+    for (unsigned k = used; k-- > shortCodes;) {
         unsigned len = sortedLength[k];
         bool sameRun = k + 1 < used;
         widest[k] = uint8_t(len);

@@ -1,7 +1,9 @@
 // Decompresses the same gzip files with zevinf, zlib, libdeflate and ISA-L's igzip,
 // side by side, and prints output MB/s (median, min, max over the rounds) with the
 // ratios of the medians to zlib at the same read size (whole buffers: to zlib's 64 KiB
-// reads), to igzip and to libdeflate.
+// reads), to igzip and to libdeflate. zevinf and zlib read the file as they go; the
+// whole-buffer decoders are timed twice: from the compressed file already in memory,
+// and from the file (x igzipF, x libdflF), with reading it into memory counted.
 //
 //   zevinf_bench [--rounds N] label=file.gz ...
 //   zevinf_bench --memory file.gz     peak memory of one zevinf decompression
@@ -64,10 +66,11 @@ size_t RunZevinf(const std::string &path, unsigned piece)
     return total;
 }
 
-// zlib fed as zevinf is: input from the file through a 16 KB buffer, output in pieces.
+// zlib fed as zevinf is: input from the file through a buffer of zevinf's size, output
+// in pieces.
 size_t RunZlib(const std::string &path, unsigned piece)
 {
-    static uint8_t in[16384], out[65536];
+    static uint8_t in[zevinf::InputSize], out[65536];
     FILE *f = std::fopen(path.c_str(), "rb");
     z_stream z{};
     inflateInit2(&z, 15 + 16);  // gzip wrapper, CRC checked
@@ -95,6 +98,18 @@ size_t RunZlib(const std::string &path, unsigned piece)
     std::fclose(f);
     sink = x;
     return total;
+}
+
+// The whole-buffer decoders start from the compressed file in memory, or, as zevinf and
+// zlib do, from the file: then reading it into a buffer of its size is part of the time.
+void ReadInto(const std::string &path, Bytes &gz)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f || std::fread(gz.data(), 1, gz.size(), f) != gz.size()) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    std::fclose(f);
 }
 
 size_t RunLibdeflate(const Bytes &gz, Bytes &out)
@@ -210,8 +225,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const int slowRounds = std::max(3, rounds / 2);
-    std::printf("%-26s %-11s %-8s %9s %9s %9s %8s %8s %8s\n", "input", "decoder", "reads", "median",
-                "min", "max", "x zlib", "x igzip", "x libdfl");
+    std::printf("%-26s %-11s %-8s %9s %9s %9s %8s %8s %8s %8s %8s\n", "input", "decoder", "reads",
+                "median", "min", "max", "x zlib", "x igzip", "x libdfl", "x igzipF", "x libdflF");
     for (auto &[label, path] : inputs) {
         Bytes gz = ReadFile(path);
         uint32_t isize;
@@ -220,18 +235,22 @@ int main(int argc, char **argv)
         Bytes out(size + 64);
         // Every decoder and read size takes its turn in every round; 1-byte reads, which
         // are slow, go in a second group with fewer rounds.
+        Bytes gzRead(gz.size());
         std::vector<Figures> f = MeasureTogether(
             rounds, size,
             {[&] { return RunZlib(path, 65536); }, [&] { return RunZevinf(path, 65536); },
              [&] { return RunZlib(path, 4096); }, [&] { return RunZevinf(path, 4096); },
-             [&] { return RunLibdeflate(gz, out); }, [&] { return RunIgzip(gz, out); }});
+             [&] { return RunLibdeflate(gz, out); }, [&] { return RunIgzip(gz, out); },
+             [&] { ReadInto(path, gzRead); return RunLibdeflate(gzRead, out); },
+             [&] { ReadInto(path, gzRead); return RunIgzip(gzRead, out); }});
         std::vector<Figures> slow = MeasureTogether(
             slowRounds, size, {[&] { return RunZlib(path, 1); }, [&] { return RunZevinf(path, 1); }});
         double igzip = f[5].median, libdeflate = f[4].median;
+        double igzipFile = f[7].median, libdeflateFile = f[6].median;
         auto row = [&](const char *decoder, const char *reads, Figures x, double zlib) {
-            std::printf("%-26s %-11s %-8s %9.0f %9.0f %9.0f %8.2f %8.2f %8.2f\n", label.c_str(), decoder,
-                        reads, x.median, x.min, x.max, x.median / zlib, x.median / igzip,
-                        x.median / libdeflate);
+            std::printf("%-26s %-11s %-8s %9.0f %9.0f %9.0f %8.2f %8.2f %8.2f %8.2f %8.2f\n", label.c_str(),
+                        decoder, reads, x.median, x.min, x.max, x.median / zlib, x.median / igzip,
+                        x.median / libdeflate, x.median / igzipFile, x.median / libdeflateFile);
             std::fflush(stdout);
         };
         row("zlib", "64 KiB", f[0], f[0].median);
@@ -240,8 +259,10 @@ int main(int argc, char **argv)
         row("zevinf", "4 KiB", f[3], f[2].median);
         row("zlib", "1 byte", slow[0], slow[0].median);
         row("zevinf", "1 byte", slow[1], slow[0].median);
-        row("libdeflate", "whole", f[4], f[0].median);
-        row("igzip", "whole", f[5], f[0].median);
+        row("libdeflate", "memory", f[4], f[0].median);
+        row("igzip", "memory", f[5], f[0].median);
+        row("libdeflate", "file", f[6], f[0].median);
+        row("igzip", "file", f[7], f[0].median);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // Arbitrary bytes through open / read in random pieces / close, as a gzip file, as a
 // PKZIP entry, or as a whole file. Wherever zlib inflates the data, zevinf must give
 // the same bytes and close cleanly; the one exception is a stored block refused for
-// the bits read ahead before it (code 10), which zlib does not know.
+// the bits read ahead before it (code 10), which zlib does not know. Such data must
+// also come out the same when the file goes on after it, which lets the decoder's fast
+// paths run.
 //
 // Input: byte 0 chooses the wrapping, byte 1 seeds the read sizes, the rest is the
 // deflate data (or the whole file).
@@ -62,6 +64,47 @@ const std::string &ScratchPath()
     return path;
 }
 
+struct Result {
+    Bytes got;
+    int failure = 0;  // the last error after a failed read
+    int closed = 0;
+};
+
+// Reads the file in pieces of sizes drawn from seed, then closes it.
+Result Run(const Bytes &file, unsigned mode, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    FILE *f = std::fopen(ScratchPath().c_str(), "wb");
+    if (!f)
+        abort();
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+
+    if (ZEVINFOPEN(ScratchPath().c_str(), mode == 2 ? ZEV_PKZIP : mode == 1 ? ZEV_GZIP : ZEV_DETECT) != 0)
+        abort();
+    static uint8_t buffer[70000];
+    Result r;
+    Bytes &got = r.got;
+    int &failure = r.failure;
+    for (bool first = true;; first = false) {
+        unsigned want = rng() % 4 == 0 ? 1 + rng() % 70000 : 1 + rng() % 64;
+        int n = ZEVINFREAD(buffer, want);
+        if (n < 0 || (first && n >= 2 && n <= 4 && ZEVINFLASTERROR(nullptr) == n)) {
+            failure = ZEVINFLASTERROR(nullptr);
+            break;
+        }
+        if (n == 0)
+            break;
+        if (unsigned(n) > want)
+            abort();
+        got.insert(got.end(), buffer, buffer + n);
+        if (got.size() > OutputLimit + 65536)
+            break;  // endless data from a small input would be a fault of its own
+    }
+    r.closed = ZEVINFCLOSE();
+    return r;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -69,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     unsigned mode = data[0] % 3;
-    std::mt19937 rng(data[1]);
     const uint8_t *payload = data + 2;
     size_t payloadSize = size - 2;
 
@@ -101,33 +143,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.insert(file.end(), payload, payload + used);
         Put32(file, 0x02014B50);
     }
-    FILE *f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f)
-        abort();
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-
-    if (ZEVINFOPEN(ScratchPath().c_str(), mode == 2 ? ZEV_PKZIP : mode == 1 ? ZEV_GZIP : ZEV_DETECT) != 0)
-        abort();
-    static uint8_t buffer[70000];
-    Bytes got;
-    int failure = 0;
-    for (bool first = true;; first = false) {
-        unsigned want = rng() % 4 == 0 ? 1 + rng() % 70000 : 1 + rng() % 64;
-        int n = ZEVINFREAD(buffer, want);
-        if (n < 0 || (first && n >= 2 && n <= 4 && ZEVINFLASTERROR(nullptr) == n)) {
-            failure = ZEVINFLASTERROR(nullptr);
-            break;
-        }
-        if (n == 0)
-            break;
-        if (unsigned(n) > want)
+    Result r = Run(file, mode, data[1]);
+    Bytes &got = r.got;
+    int failure = r.failure, closed = r.closed;
+    // Complete deflate data with bytes after the file's end, which are never consumed,
+    // buffers input ahead: the decoder's fast paths then run where a small file is
+    // decoded a field at a time. Everything a caller sees must be the same. (Data that
+    // zlib cannot finish may be cut short, where the missing bits read as ones.)
+    if (known) {
+        file.insert(file.end(), 1000, 0xA5);
+        Result padded = Run(file, mode, data[1]);
+        if (padded.got != got || padded.failure != failure || padded.closed != closed) {
+            std::fprintf(stderr, "zevinf differs with input ahead: failure %d/%d, close %d/%d, %zu/%zu bytes\n",
+                         failure, padded.failure, closed, padded.closed, got.size(), padded.got.size());
             abort();
-        got.insert(got.end(), buffer, buffer + n);
-        if (got.size() > OutputLimit + 65536)
-            break;  // endless data from a small input would be a fault of its own
+        }
     }
-    int closed = ZEVINFCLOSE();
     if (got.size() > 64 * (size + 64) + 65536 && got.size() > OutputLimit) {
         std::fprintf(stderr, "zevinf delivered %zu bytes from %zu\n", got.size(), size);
         abort();

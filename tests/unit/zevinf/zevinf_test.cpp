@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "fixtures.h"
 #include "zevinf.h"
@@ -131,6 +132,15 @@ std::string AsString(const Bytes &b)
 {
     return std::string(b.begin(), b.end());
 }
+
+// Bytes after a gzip member are never read, but the decoder's fast paths run only with
+// input buffered ahead: a small file is decoded a field at a time unless padded.
+Bytes Padded(Bytes file, size_t padding)
+{
+    file.insert(file.end(), padding, 0xA5);
+    return file;
+}
+const size_t Paddings[] = {0, 1000};
 
 }  // namespace
 
@@ -602,20 +612,23 @@ TEST(ZevinfDecode, HandWrittenBlocks)
         cases.push_back({"over-subscribed literal/length code", w.Finish(), "", 5});
     }
 
-    for (const Case &c : cases) {
-        TempFile f(GzipRaw(c.deflated, c.expected));
-        for (unsigned piece : {1u, 65536u}) {
-            Outcome o = Decompress(f.Path(), {piece});
-            // The read that meets a failure returns -1, whatever it decoded before.
-            std::string before = c.failureError && piece > 1 ? "" : c.expected;
-            EXPECT_EQ(before, AsString(o.data)) << c.what << " in pieces of " << piece;
-            EXPECT_EQ(c.failureError ? -1 : 0, o.readFailure) << c.what << " in pieces of " << piece;
-            EXPECT_EQ(c.failureError, o.failureError) << c.what << " in pieces of " << piece;
-            if (!c.failureError) {
-                EXPECT_EQ(0, o.closeResult) << c.what << " in pieces of " << piece;
+    for (const Case &c : cases)
+        for (size_t padding : Paddings) {
+            TempFile f(Padded(GzipRaw(c.deflated, c.expected), padding));
+            for (unsigned piece : {1u, 65536u}) {
+                Outcome o = Decompress(f.Path(), {piece});
+                // The read that meets a failure returns -1, whatever it decoded before.
+                std::string before = c.failureError && piece > 1 ? "" : c.expected;
+                std::string how = std::string(c.what) + " in pieces of " + std::to_string(piece) +
+                                  " padded by " + std::to_string(padding);
+                EXPECT_EQ(before, AsString(o.data)) << how;
+                EXPECT_EQ(c.failureError ? -1 : 0, o.readFailure) << how;
+                EXPECT_EQ(c.failureError, o.failureError) << how;
+                if (!c.failureError) {
+                    EXPECT_EQ(0, o.closeResult) << how;
+                }
             }
         }
-    }
 }
 
 // The read that meets the bad block fails; the reads before it give their bytes. Close
@@ -692,14 +705,63 @@ TEST(ZevinfDecode, StoredBlockAfterHuffmanBlock)
         w.Code(codes[256], c.lit[256]);
         StoredBlock(w, true, "stored");
         std::string all = expected + "stored";
-        TempFile f(GzipRaw(w.Finish(), all));
-        Outcome o = Decompress(f.Path(), {1});
-        EXPECT_EQ(c.failureError ? expected : all, AsString(o.data)) << c.what << " " << c.bitsOfByteUsed;
-        EXPECT_EQ(c.failureError, o.failureError) << c.what << " " << c.bitsOfByteUsed;
-        if (!c.failureError) {
-            EXPECT_EQ(0, o.closeResult) << c.what << " " << c.bitsOfByteUsed;
+        Bytes deflated = w.Finish();
+        for (size_t padding : Paddings) {
+            TempFile f(Padded(GzipRaw(deflated, all), padding));
+            Outcome o = Decompress(f.Path(), {1});
+            std::string how = std::string(c.what) + " " + std::to_string(c.bitsOfByteUsed) +
+                              " padded by " + std::to_string(padding);
+            EXPECT_EQ(c.failureError ? expected : all, AsString(o.data)) << how;
+            EXPECT_EQ(c.failureError, o.failureError) << how;
+            if (!c.failureError) {
+                EXPECT_EQ(0, o.closeResult) << how;
+            }
         }
     }
+}
+
+// What the code lengths' own code leaves looked at but unused carries over into the
+// block when its codes are shorter: here a 7-bit code-length lookup ends on a 1-bit
+// code, and the block is an end code of 1 bit, so whether a stored block may follow
+// depends on the header, at every bit position. Read with input buffered ahead or a
+// byte at a time, the answer must be the same, and both answers must occur.
+TEST(ZevinfDecode, StoredBlockAfterAHeaderThatLooksAhead)
+{
+    static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    std::vector<uint8_t> cl(19, 0);
+    cl[1] = 1, cl[0] = 2, cl[18] = 3, cl[2] = 4, cl[3] = 5, cl[4] = 6, cl[5] = 7, cl[6] = 7;
+    std::vector<uint32_t> clCodes = CanonicalCodes(cl);
+    std::set<int> seen;
+    for (unsigned hclen : {18u, 19u})
+        for (unsigned singleZeros = 0; singleZeros < 4; singleZeros++) {
+            BitWriter w;
+            w.Bits(0, 1);
+            w.Bits(2, 2);
+            w.Bits(0, 5);  // 257 literal/length lengths
+            w.Bits(0, 5);  // 1 distance length
+            w.Bits(hclen - 4, 4);
+            for (unsigned i = 0; i < hclen; i++)
+                w.Bits(cl[order[i]], 3);
+            for (unsigned i = 0; i < singleZeros; i++)
+                w.Code(clCodes[0], cl[0]);
+            unsigned zeros = 256 - singleZeros;
+            w.Code(clCodes[18], cl[18]);
+            w.Bits(127, 7);  // 138
+            w.Code(clCodes[18], cl[18]);
+            w.Bits(zeros - 138 - 11, 7);
+            w.Code(clCodes[1], cl[1]);  // the end code: 1 bit
+            w.Code(clCodes[1], cl[1]);  // the one distance code: 1 bit
+            w.Code(0, 1);               // end of block
+            StoredBlock(w, true, "stored");
+            Bytes deflated = w.Finish();
+            Outcome unpadded = Decompress(TempFile(GzipRaw(deflated, "stored")).Path(), {1});
+            Outcome padded = Decompress(TempFile(Padded(GzipRaw(deflated, "stored"), 1000)).Path(), {1});
+            EXPECT_EQ(AsString(unpadded.data), AsString(padded.data)) << hclen << " " << singleZeros;
+            EXPECT_EQ(unpadded.failureError, padded.failureError) << hclen << " " << singleZeros;
+            EXPECT_TRUE(unpadded.failureError == 0 || unpadded.failureError == 10);
+            seen.insert(unpadded.failureError);
+        }
+    EXPECT_EQ(2u, seen.size());
 }
 
 // Writes fixed-code literals and matches and keeps the output they stand for.
@@ -817,7 +879,8 @@ TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
         entry.stored = deflated;
         entry.descriptor = true;
         TempFile gz(GzipRaw(deflated, AsString(f.out))), zip(Zip({entry}));
-        for (const TempFile *file : {&gz, &zip})
+        TempFile padded(Padded(GzipRaw(deflated, AsString(f.out)), 64));
+        for (const TempFile *file : {&gz, &zip, &padded})
             for (unsigned piece : {65536u, 1u}) {
                 Outcome o = Decompress(file->Path(), {piece});
                 EXPECT_EQ(0, o.readFailure) << n;
@@ -828,6 +891,75 @@ TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
                           uint32_t(f.out.size())));
         Outcome o = Decompress(cut.Path(), Whole);
         EXPECT_TRUE(o.readFailure == -1 || o.closeResult == -1) << n;
+    }
+}
+
+// Literals of 4-bit codes, which the decoder takes two at a time, in runs that end at
+// every position near the window's end and in its middle, each followed by a match
+// from exactly 32 KiB back: it reads the window byte after the run, which a lone
+// literal must have left as it was.
+TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
+{
+    // 'A'..'L', lengths 3, 10 and 258 and the end code: sixteen 4-bit codes. Distance
+    // codes 0 (1) and 29 (from 24577) take 4 bits, the others 5.
+    std::vector<uint8_t> lit(286, 0), dist(30, 5);
+    for (char c = 'A'; c <= 'L'; c++)
+        lit[uint8_t(c)] = 4;
+    lit[256] = lit[257] = lit[264] = lit[285] = 4;
+    dist[0] = dist[29] = 4;
+    std::vector<uint32_t> litCodes = CanonicalCodes(lit), distCodes = CanonicalCodes(dist);
+    struct Stream {
+        BitWriter w;
+        Bytes out;
+        const std::vector<uint8_t> &lit, &dist;
+        const std::vector<uint32_t> &litCodes, &distCodes;
+        void Literal(uint8_t c)
+        {
+            w.Code(litCodes[c], 4);
+            out.push_back(c);
+        }
+        void Match(unsigned length, unsigned distance)
+        {
+            unsigned symbol = length == 3 ? 257 : length == 10 ? 264 : 285;
+            w.Code(litCodes[symbol], 4);
+            unsigned dc = 29;
+            while (DistanceBases[dc] > distance)
+                dc--;
+            w.Code(distCodes[dc], dist[dc]);
+            w.Bits(distance - DistanceBases[dc], DistanceExtras[dc]);
+            for (unsigned i = 0; i < length; i++)
+                out.push_back(out[out.size() - distance]);
+        }
+    } f{{}, {}, lit, dist, litCodes, distCodes};
+    DynamicHeader(f.w, true, lit, dist);
+    std::mt19937 rng(9);
+    auto literals = [&](size_t n) {
+        for (size_t i = 0; i < n; i++)
+            f.Literal(uint8_t('A' + rng() % 12));
+    };
+    auto fillTo = [&](size_t to) {
+        while (f.out.size() + 258 + 3 + 12 <= to)
+            f.Match(258, 1 + unsigned(rng() % std::min<size_t>(f.out.size(), 32768)));
+        while (f.out.size() + 3 + 12 <= to)
+            f.Match(10, 1 + unsigned(rng() % std::min<size_t>(f.out.size(), 32768)));
+        literals(to - f.out.size() - 3);
+        f.Match(3, 1);
+    };
+    literals(40000);
+    size_t lap = 2;
+    for (unsigned run = 1; run <= 7; run++)
+        for (unsigned fromTheEnd : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 12u, 300u, 20000u}) {
+            fillTo(lap++ * 32768 - fromTheEnd - run);
+            literals(run);
+            f.Match(3, 32768);
+        }
+    f.w.Code(litCodes[256], 4);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}, {4096, 7}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
     }
 }
 
