@@ -14,6 +14,7 @@
 #include "pgp/pgp.h"
 #include "resource.h"
 #include "ringmaker.h"
+#include "../timing.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ double Now()
     LARGE_INTEGER count;
     QueryPerformanceCounter(&count);
     return (double)count.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 std::string ProgramFolder()

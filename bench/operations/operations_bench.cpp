@@ -24,6 +24,7 @@
 #include "core/mainwnd_rules.h"
 #include "driver.h"
 #include "pgp/pgp.h"
+#include "../timing.h"
 
 using namespace driver;
 
@@ -32,29 +33,6 @@ namespace {
 const char kPass[] = "bench pass";
 const DWORD kLimit = 120000;
 enum : UINT { kDecrypt = 1001, kEncrypt = 1002 };
-
-double Ms(LONGLONG ticks)
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return (double)ticks * 1000.0 / (double)frequency.QuadPart;
-}
-
-LONGLONG Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::string Letter()
 {
@@ -88,13 +66,6 @@ std::string EditText(HWND edit)
     SendMessageA(edit, WM_GETTEXT, (WPARAM)length + 1, (LPARAM)&text[0]);
     text.resize((size_t)length);
     return text;
-}
-
-HWND CaptureOf(HWND window)
-{
-    GUITHREADINFO info = {sizeof info};
-    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-    return info.hwndCapture;
 }
 
 struct Timing {

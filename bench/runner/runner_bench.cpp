@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "pgp/pgp.h"
+#include "../timing.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ double Seconds(LONGLONG ticks)
         return f;
     }();
     return (double)ticks / (double)frequency.QuadPart;
-}
-
-LONGLONG Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
 }
 
 double ThreadCpuSeconds(HANDLE thread)
@@ -88,12 +82,6 @@ void NoteWait(bool begins)
         g_span.cpuEnd = ThreadCpuSeconds(g_span.thread);
         g_span.end = Now();
     }
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace

@@ -16,31 +16,9 @@
 #include "core/core.h"
 #include "editors.h"
 #include "exchange/exchange.h"
+#include "../timing.h"
 
 namespace {
-
-double Ms(LONGLONG ticks)
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return 1000.0 * (double)ticks / (double)frequency.QuadPart;
-}
-
-LONGLONG Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void Pump()
 {

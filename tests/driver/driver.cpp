@@ -697,6 +697,13 @@ bool PressButton(HWND dialog, const std::string &text)
 
 // ---------------------------------------------------------------- input
 
+HWND CaptureOf(HWND window)
+{
+    GUITHREADINFO info = {sizeof info};
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndCapture;
+}
+
 HWND FocusedWindow()
 {
     GUITHREADINFO info = {};

@@ -68,13 +68,6 @@ protected:
         return found;
     }
 
-    HWND CaptureOf(HWND window)
-    {
-        GUITHREADINFO info = {sizeof info};
-        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-        return info.hwndCapture;
-    }
-
     std::vector<HWND> OtherWindows()
     {
         std::vector<HWND> others;

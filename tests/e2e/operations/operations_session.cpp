@@ -55,13 +55,6 @@ std::string ChildTexts(HWND window)
     return all;
 }
 
-HWND CaptureOf(HWND window)
-{
-    GUITHREADINFO info = {sizeof info};
-    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-    return info.hwndCapture;
-}
-
 std::wstring Wide(const std::string &bytes)
 {
     int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), (int)bytes.size(), nullptr, 0);

@@ -35,13 +35,6 @@ bool ZoltSession::Command(UINT command)
 
 void ZoltSession::PostCommand(UINT command) { PostMessageA(main, WM_COMMAND, command, 0); }
 
-HWND ZoltSession::CaptureOf(HWND window)
-{
-    GUITHREADINFO info = {sizeof info};
-    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-    return info.hwndCapture;
-}
-
 HWND ZoltSession::StartMailer(Process &mailer, const std::string &switches, int x, int y)
 {
     StartOptions options;

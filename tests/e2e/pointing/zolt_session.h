@@ -15,7 +15,6 @@ protected:
     bool Command(UINT command);
     // Posts it: for commands that open a modal dialog.
     void PostCommand(UINT command);
-    HWND CaptureOf(HWND window);
     // A mail editor with the switches, its frame placed at (x, y); its editor.
     HWND StartMailer(driver::Process &mailer, const std::string &switches, int x, int y);
     // No message box of zolt.exe is open.
