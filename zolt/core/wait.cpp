@@ -41,20 +41,13 @@ int PumpOneMessage()
 
 namespace {
 
-// Waits that ran to their limit are the fixed part of an operation's time, which
-// the benchmark sets apart from the program's own work.
+// What the benchmark sets apart from the program's own work: waits that ran to
+// their limit (fixed by design) and others' time.
 struct WaitStats {
-    LONGLONG fixedTicks = 0;
+    double fixedMs = 0;
     int fixedCount = 0;
     double othersMs[3] = {};
 } g_waitStats;
-
-LONGLONG PreciseNow()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
 
 WaitEnd WaitUntilDone(const std::function<bool()> &holds, DWORD limitMs, HANDLE watch);
 
@@ -67,7 +60,9 @@ double PreciseMs()
         QueryPerformanceFrequency(&f);
         return (double)f.QuadPart;
     }();
-    return (double)PreciseNow() * 1000.0 / frequency;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (double)now.QuadPart * 1000.0 / frequency;
 }
 
 void CountOthersTime(OthersTime whose, double since) { g_waitStats.othersMs[(int)whose] += PreciseMs() - since; }
@@ -79,11 +74,8 @@ void ReportWaitStats()
     g_waitStats = WaitStats();
     if (!path || !*path)
         return;
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
     if (FILE *file = fopen(path, "a")) {
-        fprintf(file, "fixed %.1f %d\nchain %.1f\ntarget %.1f\nreading %.1f\n",
-                (double)counted.fixedTicks * 1000.0 / (double)frequency.QuadPart, counted.fixedCount,
+        fprintf(file, "fixed %.1f %d\nchain %.1f\ntarget %.1f\nreading %.1f\n", counted.fixedMs, counted.fixedCount,
                 counted.othersMs[(int)OthersTime::Chain], counted.othersMs[(int)OthersTime::Target],
                 counted.othersMs[(int)OthersTime::Reading]);
         fclose(file);
@@ -92,10 +84,10 @@ void ReportWaitStats()
 
 WaitEnd WaitWhile(const std::function<bool()> &holds, DWORD limitMs, HANDLE watch)
 {
-    LONGLONG start = PreciseNow();
+    double start = PreciseMs();
     WaitEnd end = WaitUntilDone(holds, limitMs, watch);
     if (end == WaitEnd::TimedOut) {
-        g_waitStats.fixedTicks += PreciseNow() - start;
+        g_waitStats.fixedMs += PreciseMs() - start;
         ++g_waitStats.fixedCount;
     }
     return end;
