@@ -286,12 +286,17 @@ int CollectRecipients(Context& c, std::vector<PublicKey>& keys) {
     }
     if (c.o.encryptToSelf) {
         std::vector<KeyBlock> sec;
-        if (LoadRing(c.secringPath, sec) == RingStatus::Ok)
-            for (const auto& s : sec)
-                if (c.o.myname.empty() || MatchesUserId(s, c.o.myname)) {
-                    names.push_back("0x" + s.pub.KeyIdHex16());
-                    break;
-                }
+        // As with the public ring: a damaged ring stops encryption rather than
+        // silently leaving the sender out.
+        if (LoadRingOrSay(c, c.secringPath, sec) == RingStatus::Corrupt) {
+            Say(c, "\007Encryption error\n");
+            return Fail(c, kExitRsaEncr);
+        }
+        for (const auto& s : sec)
+            if (c.o.myname.empty() || MatchesUserId(s, c.o.myname)) {
+                names.push_back("0x" + s.pub.KeyIdHex16());
+                break;
+            }
     }
     for (const auto& name : names) {
         const KeyBlock* found = nullptr;

@@ -215,6 +215,8 @@ TEST(PgpKeys, DamagedRingIsNamedWithThePlaceAndItsKeysBeforeItStillServe) {
          pubAt + ": a packet runs past the end of the file.\n", true, false},
         {"encrypting", pub + "garbage", sec, {"+batchmode", "-e", "note.txt", "bob"}, 21,
          "\n\007Can't open key ring file '" + pubPath + "'\n" + pubAt + ":", false, false},
+        {"encrypting to oneself", pub, sec + "garbage", {"+batchmode", "+encrypttoself", "-e", "note.txt", "bob"}, 21,
+         "\n\007Can't open key ring file '" + secPath + "'\n" + secAt + garbage + "\007Encryption error\n", false, false},
         {"signing", pub, sec + std::string("\xA0\x01\x00", 3), {"+batchmode", "-s", "note.txt", "-u", "alice"}, 20,
          secAt + ": a packet of type 8 where a key ring has none.\n", false, false},
         {"decrypting with the key before the damage", pub, sec + "garbage", decrypt, 0,
