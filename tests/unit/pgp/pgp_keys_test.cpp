@@ -231,6 +231,8 @@ TEST(PgpKeys, DamagedRingIsNamedWithThePlaceAndItsKeysBeforeItStillServe) {
          "\nFile has signature.  Public key is required to check signature.\n\n\007Can't open key ring file '" +
              pubPath + "'\n" + at(pubPath, 0) + garbage + "\n\007Key matching expected Key ID " + alice +
              " not found in file '" + pubPath + "'.\n", false, true},
+        {"removing a key that the damaged secret ring may hold", pub, sec + "garbage", {"+batchmode", "+force", "-kr", "bob"}, 0,
+         "\nKey removed from key ring.\n\n\007Can't open key ring file '" + secPath + "'\n" + secAt + garbage, false, false},
     };
     for (const auto& c : cases) {
         WriteAll(pubPath, c.pubRing);
