@@ -106,6 +106,8 @@ int FindSigningKey(Context& c, KeyBlock& key);
 void SayRingDamaged(Context& c, const std::string& path, const RingDamage& d);
 // LoadRing that says so when the ring is damaged (Missing is left to the caller).
 RingStatus LoadRingOrSay(Context& c, const std::string& path, std::vector<KeyBlock>& out);
+// The same, but out keeps the keys before the damage: for reads that go on with them.
+RingStatus LoadRingUpToDamage(Context& c, const std::string& path, std::vector<KeyBlock>& out);
 // PGPPASS and -z only, and no words printed: for choosing among several keys.
 bool TryUnlockQuietly(Context& c, const KeyBlock& key, RsaSecret& out);
 

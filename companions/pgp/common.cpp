@@ -217,13 +217,16 @@ void SayRingDamaged(Context& c, const std::string& path, const RingDamage& d) {
         static_cast<unsigned long long>(d.offset), d.what.c_str());
 }
 
-RingStatus LoadRingOrSay(Context& c, const std::string& path, std::vector<KeyBlock>& out) {
+RingStatus LoadRingUpToDamage(Context& c, const std::string& path, std::vector<KeyBlock>& out) {
     RingDamage d;
     RingStatus st = LoadRing(path, out, &d);
-    if (st == RingStatus::Corrupt) {
-        out.clear();
-        SayRingDamaged(c, path, d);
-    }
+    if (st == RingStatus::Corrupt) SayRingDamaged(c, path, d);
+    return st;
+}
+
+RingStatus LoadRingOrSay(Context& c, const std::string& path, std::vector<KeyBlock>& out) {
+    RingStatus st = LoadRingUpToDamage(c, path, out);
+    if (st == RingStatus::Corrupt) out.clear();
     return st;
 }
 

@@ -88,11 +88,20 @@ int ViewKeyring(Context& c, const std::string& ringPath, const std::string& patt
 int ViewBlocks(Context& c, const std::vector<KeyBlock>& ring, const std::string& ringPath,
                const std::string& pattern, bool sigs, bool fingerprints, bool check, bool keyFileView,
                const std::string& shownName) {
+    // The other rings only lend names and flags: a damaged one is named and its
+    // keys before the damage still lend them.
     std::vector<KeyBlock> pubNames;
     KeyIndex idx;
     IndexRing(ring, idx);
-    if ((sigs || check) && ringPath != c.pubringPath && LoadRing(c.pubringPath, pubNames) == RingStatus::Ok)
+    if ((sigs || check) && ringPath != c.pubringPath) {
+        LoadRingUpToDamage(c, c.pubringPath, pubNames);
         for (const auto& k : pubNames) idx.emplace(k.pub.KeyId(), &k);
+    }
+    bool trustTable = check && IsAllPattern(pattern) && !keyFileView;
+    std::vector<KeyBlock> secLoaded;
+    bool secListed = ringPath == c.secringPath;
+    if (trustTable && !secListed) LoadRingUpToDamage(c, c.secringPath, secLoaded);
+    const std::vector<KeyBlock>& sec = secListed ? ring : secLoaded;
 
     std::string out;
     out.reserve(ring.size() * 80 + 256);
@@ -143,9 +152,7 @@ int ViewBlocks(Context& c, const std::vector<KeyBlock>& ring, const std::string&
     }
     out += count == 1 ? "1 matching key found.\n" : std::to_string(count) + " matching keys found.\n";
 
-    if (check && IsAllPattern(pattern) && !keyFileView) {
-        std::vector<KeyBlock> sec;
-        LoadRing(c.secringPath, sec);
+    if (trustTable) {
         KeyIndex secIdx;
         IndexRing(sec, secIdx);
         out += "\n  KeyID    Trust     Validity  User ID\n";
@@ -278,7 +285,7 @@ int KeyAdd(Context& c) {
     for (size_t i = 0; i < existing.size(); i++) where.emplace(existing[i].pub.KeyId(), i);
     // Signatures are checked against this ring and the incoming keys together.
     std::vector<KeyBlock> pubForSigs;
-    if (ringIsSecret) LoadRing(c.pubringPath, pubForSigs);
+    if (ringIsSecret) LoadRingUpToDamage(c, c.pubringPath, pubForSigs);
     AddCounts counts;
     std::vector<KeyBlock> added;
     Say(c, "\nLooking for new keys...\n");
@@ -576,7 +583,9 @@ int KeyRemove(Context& c) {
     Say(c, whole ? "\nKey removed from key ring.\n" : "\nUser ID removed from key ring.\n");
     if (defaultRing && whole) {
         std::vector<KeyBlock> sec;
-        if (LoadRing(c.secringPath, sec) == RingStatus::Ok) {
+        // A damaged secret ring is named and left as it is: rewriting it would drop
+        // everything after the damage.
+        if (LoadRingOrSay(c, c.secringPath, sec) == RingStatus::Ok) {
             int si = FindByKeyId(sec, keyId);
             if (si >= 0 &&
                 AskYesNo(c, "\nKey or user ID is also present in secret keyring.\nDo you also want to remove it from the secret keyring (y/N)? ", false)) {

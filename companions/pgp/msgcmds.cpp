@@ -286,12 +286,17 @@ int CollectRecipients(Context& c, std::vector<PublicKey>& keys) {
     }
     if (c.o.encryptToSelf) {
         std::vector<KeyBlock> sec;
-        if (LoadRing(c.secringPath, sec) == RingStatus::Ok)
-            for (const auto& s : sec)
-                if (c.o.myname.empty() || MatchesUserId(s, c.o.myname)) {
-                    names.push_back("0x" + s.pub.KeyIdHex16());
-                    break;
-                }
+        // As with the public ring: a damaged ring stops encryption rather than
+        // silently leaving the sender out.
+        if (LoadRingOrSay(c, c.secringPath, sec) == RingStatus::Corrupt) {
+            Say(c, "\007Encryption error\n");
+            return Fail(c, kExitRsaEncr);
+        }
+        for (const auto& s : sec)
+            if (c.o.myname.empty() || MatchesUserId(s, c.o.myname)) {
+                names.push_back("0x" + s.pub.KeyIdHex16());
+                break;
+            }
     }
     for (const auto& name : names) {
         const KeyBlock* found = nullptr;
@@ -692,9 +697,10 @@ struct DecryptState {
     bool wroteOutput = false;
 };
 
+// A damaged ring is named once; the keys before the damage still serve.
 const std::vector<KeyBlock>& PubRing(Context& c, DecryptState& st) {
     if (!st.pubLoaded) {
-        LoadRing(c.pubringPath, st.pub);
+        LoadRingUpToDamage(c, c.pubringPath, st.pub);
         st.pubLoaded = true;
     }
     return st.pub;
@@ -939,10 +945,10 @@ int ProcessSealed(Context& c, DecryptState& st, const Bytes& key, const uint8_t 
 int OpenPublicKeyEncrypted(Context& c, DecryptState& st, const std::vector<Pke>& pkes, Source& body, int depth) {
     Say(c, "\nFile is encrypted.  Secret key is required to read it. ");
     std::vector<KeyBlock> sec;
-    LoadRing(c.secringPath, sec);
+    LoadRingUpToDamage(c, c.secringPath, sec);
     auto cannotRead = [&]() {
-        Say(c, "\nThis message can only be read by:\n");
         const auto& ring = PubRing(c, st);
+        Say(c, "\nThis message can only be read by:\n");
         for (const auto& p : pkes) {
             int at = FindByKeyId(ring, p.keyId);
             if (at >= 0) Say(c, "  %s\n", ring[at].FirstUserId().c_str());

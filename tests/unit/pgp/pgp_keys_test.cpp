@@ -183,40 +183,75 @@ TEST(PgpKeys, BadInputGetsPgpMessagesAndLeavesRingsAlone) {
 
 namespace {
 
-TEST(PgpKeys, DamagedRingIsNamedWithThePlaceAndItsKeysBeforeItStillList) {
+TEST(PgpKeys, DamagedRingIsNamedWithThePlaceAndItsKeysBeforeItStillServe) {
     Scratch s("damaged");
     UseFixture(s);
-    std::string pub = ReadAll(s.ring + "/pubring.pgp");
-    std::string sec = ReadAll(s.ring + "/secring.pgp");
+    const std::string pubPath = s.ring + "/pubring.pgp", secPath = s.ring + "/secring.pgp";
+    std::string pub = ReadAll(pubPath);
+    std::string sec = ReadAll(secPath);
+    std::string alice = KeyIdOf(s, "alice");
     WriteAll(s.Path("note.txt"), "hello\n");
-    const std::string pubAt = "Key ring file '" + s.ring + "/pubring.pgp' is damaged at byte " + std::to_string(pub.size());
-    const std::string secAt = "Key ring file '" + s.ring + "/secring.pgp' is damaged at byte " + std::to_string(sec.size());
+    ASSERT_EQ(s.Pgp({"+batchmode", "-es", "note.txt", "alice", "-u", "alice", "-o", "sealed.pgp"}, {"PGPPASS=alice pass"}).rc, 0);
+    ASSERT_EQ(s.Pgp({"+batchmode", "-sta", "note.txt", "-u", "alice", "-o", "signed.asc"}, {"PGPPASS=alice pass"}).rc, 0);
+    auto at = [](const std::string& path, size_t byte) {
+        return "Key ring file '" + path + "' is damaged at byte " + std::to_string(byte);
+    };
+    const std::string pubAt = at(pubPath, pub.size()), secAt = at(secPath, sec.size());
+    const std::string garbage = ": byte 0x67 does not start a packet.\n";
+    const std::vector<std::string> decrypt = {"+batchmode", "+force", "sealed.pgp", "-o", "back.txt"};
+    const std::vector<std::string> check = {"+batchmode", "+force", "signed.asc", "-o", "back.txt"};
     struct Case {
         const char* name;
-        std::string pubTail, secTail;
+        std::string pubRing, secRing;
         std::vector<std::string> args;
         int rc;
         std::string text;
         bool listsBoth;
+        bool readsBack;  // back.txt then holds the note
     } cases[] = {
-        {"garbage after the keys", "garbage\n", "", {"-kv"}, 15,
-         pubAt + ": byte 0x67 does not start a packet.\n\007Keyring view error. ", true},
-        {"a packet cut short", std::string("\xB4\x05x", 3), "", {"-kvv"}, 15,
-         pubAt + ": a packet runs past the end of the file.\n", true},
-        {"encrypting", "garbage", "", {"+batchmode", "-e", "note.txt", "bob"}, 21,
-         "\n\007Can't open key ring file '" + s.ring + "/pubring.pgp'\n" + pubAt + ":", false},
-        {"signing", "", std::string("\xA0\x01\x00", 3), {"+batchmode", "-s", "note.txt", "-u", "alice"}, 20,
-         secAt + ": a packet of type 8 where a key ring has none.\n", false},
+        {"garbage after the keys", pub + "garbage\n", sec, {"-kv"}, 15,
+         pubAt + garbage + "\007Keyring view error. ", true, false},
+        {"a packet cut short", pub + std::string("\xB4\x05x", 3), sec, {"-kvv"}, 15,
+         pubAt + ": a packet runs past the end of the file.\n", true, false},
+        {"encrypting", pub + "garbage", sec, {"+batchmode", "-e", "note.txt", "bob"}, 21,
+         "\n\007Can't open key ring file '" + pubPath + "'\n" + pubAt + ":", false, false},
+        {"encrypting to oneself", pub, sec + "garbage", {"+batchmode", "+encrypttoself", "-e", "note.txt", "bob"}, 21,
+         "\n\007Can't open key ring file '" + secPath + "'\n" + secAt + garbage + "\007Encryption error\n", false, false},
+        {"signing", pub, sec + std::string("\xA0\x01\x00", 3), {"+batchmode", "-s", "note.txt", "-u", "alice"}, 20,
+         secAt + ": a packet of type 8 where a key ring has none.\n", false, false},
+        {"decrypting with the key before the damage", pub, sec + "garbage", decrypt, 0,
+         "\n\007Can't open key ring file '" + secPath + "'\n" + secAt + garbage +
+             "\nKey for user ID: Alice Example <alice@example.org>\n", false, true},
+        {"decrypting with the key after the damage", pub, "garbage" + sec, decrypt, 31,
+         at(secPath, 0) + garbage + "\nThis message can only be read by:\n  Alice Example <alice@example.org>\n"
+             "\n\007You do not have the secret key needed to decrypt this file.\n", false, false},
+        {"checking with the signer before the damage", pub + "garbage", sec, check, 0,
+         pubAt + garbage + ".\nGood signature from user \"Alice Example <alice@example.org>\".\n", false, true},
+        {"checking with the signer after the damage", "garbage" + pub, sec, check, 1,
+         "\nFile has signature.  Public key is required to check signature.\n\n\007Can't open key ring file '" +
+             pubPath + "'\n" + at(pubPath, 0) + garbage + "\n\007Key matching expected Key ID " + alice +
+             " not found in file '" + pubPath + "'.\n", false, true},
+        {"removing a key that the damaged secret ring may hold", pub, sec + "garbage", {"+batchmode", "+force", "-kr", "bob"}, 0,
+         "\nKey removed from key ring.\n\n\007Can't open key ring file '" + secPath + "'\n" + secAt + garbage, false, false},
     };
     for (const auto& c : cases) {
-        WriteAll(s.ring + "/pubring.pgp", pub + c.pubTail);
-        WriteAll(s.ring + "/secring.pgp", sec + c.secTail);
+        WriteAll(pubPath, c.pubRing);
+        WriteAll(secPath, c.secRing);
+        std::remove(s.Path("back.txt").c_str());
         Result r = s.Pgp(c.args, {"PGPPASS=alice pass"});
         EXPECT_EQ(r.rc, c.rc) << c.name << r.out << r.err;
         EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.name << r.out << r.err;
         bool both = r.out.find("Alice Example") != std::string::npos && r.out.find("Bob Example") != std::string::npos &&
                     r.out.find("2 matching keys found.") != std::string::npos;
         EXPECT_EQ(both, c.listsBoth) << c.name << r.out;
+        EXPECT_EQ(Exists(s.Path("back.txt")) ? ReadAll(s.Path("back.txt")) : "-", c.readsBack ? "hello\n" : "-") << c.name;
+        // A damaged ring is never written back: that would drop what follows the damage.
+        if (c.pubRing != pub) {
+            EXPECT_EQ(ReadAll(pubPath), c.pubRing) << c.name;
+        }
+        if (c.secRing != sec) {
+            EXPECT_EQ(ReadAll(secPath), c.secRing) << c.name;
+        }
     }
 }
 
