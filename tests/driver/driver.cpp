@@ -704,6 +704,13 @@ HWND CaptureOf(HWND window)
     return info.hwndCapture;
 }
 
+HWND FocusOf(HWND window)
+{
+    GUITHREADINFO info = {sizeof info};
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
 HWND FocusedWindow()
 {
     GUITHREADINFO info = {};

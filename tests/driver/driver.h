@@ -183,6 +183,7 @@ HWND FindButton(HWND dialog, const std::string &text);
 bool FocusWindow(HWND window, DWORD timeoutMs = 3000);
 HWND FocusedWindow();   // the focused window of the foreground thread
 HWND CaptureOf(HWND window);  // the window holding the mouse capture in that window's thread
+HWND FocusOf(HWND window);    // the window holding the keyboard focus in that window's thread
 
 enum class Button { Left, Right, Middle };
 bool MouseMove(int x, int y);   // screen coordinates

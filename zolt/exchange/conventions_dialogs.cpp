@@ -172,13 +172,34 @@ void ShowRecord(HWND dialog, const ClassRecord &r)
     CheckDlgButton(dialog, IDC_CLASS_READONLY, r.readOnly ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// The fields shown go back into the item that is current.
-void WriteBackCurrent(HWND dialog)
+// A record with an empty key string, or one holding a comma or a double quote,
+// does not read back: the user is told and sent to the field instead.
+bool KeyFieldsStorable(HWND dialog)
+{
+    for (int field : {IDC_CLASS_COPY, IDC_CLASS_CUT, IDC_CLASS_PASTE, IDC_CLASS_SELKEYS}) {
+        std::string keys = ControlText(dialog, field);
+        if (IsStorableKeyString(keys))
+            continue;
+        const char *text =
+            keys.empty() ? "A key string cannot be empty." : "A key string cannot hold a comma or a double quote.";
+        MessageBoxA(dialog, text, "", MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, field));
+        SendDlgItemMessageA(dialog, field, EM_SETSEL, 0, -1);
+        return false;
+    }
+    return true;
+}
+
+// The fields shown go back into the item that is current; false, with nothing
+// changed, when one of its key strings could not be stored.
+bool WriteBackCurrent(HWND dialog)
 {
     ClassDialog *state = DialogState(dialog);
     std::string *record = state->current >= 0 ? ItemRecord(dialog, state->current) : nullptr;
     if (!record)
-        return;
+        return true;
+    if (!KeyFieldsStorable(dialog))
+        return false;
     ClassRecord r;
     r.className = ListLine(ClassList(dialog), state->current);
     r.method = ShownMethod(dialog, IDC_CLASS_MESSAGES);
@@ -189,6 +210,7 @@ void WriteBackCurrent(HWND dialog)
     r.pasteKeys = ControlText(dialog, IDC_CLASS_PASTE);
     r.selectAllKeys = ControlText(dialog, IDC_CLASS_SELKEYS);
     *record = FormatClassRecord(r);
+    return true;
 }
 
 void MakeCurrent(HWND dialog, int index)
@@ -231,6 +253,8 @@ void EndSearch(HWND dialog)
 void OnAdd(HWND dialog)
 {
     ClassDialog *state = DialogState(dialog);
+    if (!WriteBackCurrent(dialog))
+        return;
     ArmKeySender(g_app.instance);
     if (!state->hintFont) {
         HDC dc = GetDC(nullptr);
@@ -288,7 +312,8 @@ void OnSearchChoose(HWND dialog, LPARAM lParam)
             }
         }
     }
-    WriteBackCurrent(dialog);
+    if (!WriteBackCurrent(dialog))
+        return;
     ClassRecord record = RecordFromConventions(name, ReadGlobalConventions(), Checked(dialog, IDC_CLASS_READONLY));
     int index = AddItem(dialog, name, FormatClassRecord(record));
     if (index >= 0)
@@ -307,7 +332,8 @@ void OnDelete(HWND dialog)
 
 void OnClassOk(HWND dialog)
 {
-    WriteBackCurrent(dialog);
+    if (!WriteBackCurrent(dialog))
+        return;
     WriteSetting("ClassInfo", nullptr, nullptr);
     HWND list = ClassList(dialog);
     for (int i = 0, n = (int)SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
@@ -343,7 +369,10 @@ INT_PTR OnClassCommand(HWND dialog, int control, int code)
     case IDC_CLASS_LIST:
         if (code == LBN_SELCHANGE) {
             int index = (int)SendMessageA(ClassList(dialog), LB_GETCURSEL, 0, 0);
-            WriteBackCurrent(dialog);
+            if (!WriteBackCurrent(dialog)) {
+                SendMessageA(ClassList(dialog), LB_SETCURSEL, DialogState(dialog)->current, 0);
+                return TRUE;
+            }
             if (index != LB_ERR)
                 MakeCurrent(dialog, index);
         }

@@ -38,6 +38,13 @@ bool Holds(HWND list, const char *line)
     return SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)line) != LB_ERR;
 }
 
+// Chooses a line of the list as a click would: the dialog hears of the change.
+void ChooseLine(HWND dialog, HWND list, int index)
+{
+    SendMessageA(list, LB_SETCURSEL, index, 0);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), (LPARAM)list);
+}
+
 using ConventionDialogs = ZoltSession;
 
 } // namespace
@@ -133,4 +140,47 @@ TEST_F(ConventionDialogs, AClassIsAddedByPointingOnceAndDeletingAllReseeds)
     ASSERT_TRUE(Closed(main, dialog));
     EXPECT_TRUE(WaitUntil([&] { return folder.ReadIni("ClassInfo", "Edit") != ""; }, kTimeout));
     EXPECT_EQ(folder.ReadIni("ClassInfo", "ZoltMailText"), "");
+}
+
+TEST_F(ConventionDialogs, AKeyStringThatCannotBeStoredIsRefused)
+{
+    const int kCopyKeys = 104;
+    PostCommand(kMemorize);
+    HWND dialog = WaitForDialog(zolt, "Store Keystrokes by Class");
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 109);
+    const std::string stored = folder.ReadIni("ClassInfo", "Edit");
+    ASSERT_EQ(stored, "Edit,101,1,0,\"^c\",\"^x\",\"^v\",\"^a\"");
+    int edit = (int)SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Edit");
+    ASSERT_NE(edit, LB_ERR);
+    ChooseLine(dialog, list, edit);
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(GetDlgItem(dialog, kCopyKeys)) == "^c"; }, kTimeout));
+
+    // Refused at OK, and on the way to another class, where the record would
+    // otherwise be kept in a form that no longer reads back.
+    const struct {
+        const char *keys;
+        bool byOk;
+    } attempts[] = {{"^{,}", true}, {"say \"hi\"", false}};
+    for (const auto &a : attempts) {
+        SCOPED_TRACE(a.keys);
+        SendMessageA(GetDlgItem(dialog, kCopyKeys), WM_SETTEXT, 0, (LPARAM)a.keys);
+        if (a.byOk)
+            PressButton(dialog, IDOK);
+        else
+            ChooseLine(dialog, list, edit == 0 ? 1 : 0);
+        HWND box = WaitForMessageBox(zolt, kTimeout);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ReadMessageBox(box).text, "A key string cannot hold a comma or a double quote.");
+        PressButton(box, IDOK);
+        ASSERT_TRUE(WaitForWindowGone(box, kTimeout));
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(dialog) == GetDlgItem(dialog, kCopyKeys); }, kTimeout));
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_TRUE(WaitUntil([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == edit; }, kTimeout));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, kCopyKeys)), a.keys);
+        EXPECT_EQ(folder.ReadIni("ClassInfo", "Edit"), stored);
+    }
+    PressButton(dialog, IDCANCEL);
+    ASSERT_TRUE(Closed(main, dialog));
+    EXPECT_EQ(folder.ReadIni("ClassInfo", "Edit"), stored);
 }

@@ -32,19 +32,26 @@ protected:
         g_conventions.ClipboardRoute = ClipboardRouteFor(method);
     }
 
-    // Cut the whole text, check what the clipboard got, paste it back and wait
-    // for the editor to hold the text again.
-    static void RoundTrip(Editor &editor, const std::wstring &text)
+    // Cut (or copy) the whole text, check what the clipboard got, paste it back
+    // into the emptied editor and wait for the editor to hold the text again.
+    static void RoundTrip(Editor &editor, const std::wstring &text, bool copy = false)
     {
         ASSERT_TRUE(editor.SetText(text));
         ASSERT_TRUE(editor.WaitForText(text));
         editor.PointAt();
         ASSERT_TRUE(EmptyClipboardOf(nullptr));
-        CutFromTarget(editor.Edit());
+        if (copy)
+            CopyFromTarget(editor.Edit());
+        else
+            CutFromTarget(editor.Edit());
         std::string bytes;
         ASSERT_TRUE(ReadClipboardText(nullptr, bytes));
         EXPECT_EQ(bytes, TextForPgp(text));
         EXPECT_TRUE(TextForWindow(bytes) == text);
+        if (copy) {
+            EXPECT_TRUE(editor.Text() == text);
+            ASSERT_TRUE(editor.SetText(L""));
+        }
         EXPECT_TRUE(editor.WaitForText(L""));
 
         ASSERT_TRUE(PutClipboardText(nullptr, bytes));
@@ -61,29 +68,35 @@ TEST_F(TransferTest, CutAndPasteByEachMethodKeepEveryCharacter)
         const char *editor;
         int method;
         const char *keys[4];    // copy, cut, paste, select all
+        bool copy;              // taken by copy instead of cut
     } cases[] = {
-        {"notepad", MethodMessages, {"^c", "^x", "^v", "^a"}},
-        {"notepad", MethodKeystrokes, {"^c", "^x", "^v", "^a"}},
-        {"/keysonly", MethodKeystrokes, {"%EC", "%EX", "%EV", "%ES"}},
+        {"notepad", MethodMessages, {"^c", "^x", "^v", "^a"}, false},
+        {"notepad", MethodKeystrokes, {"^c", "^x", "^v", "^a"}, false},
+        {"/keysonly", MethodKeystrokes, {"%EC", "%EX", "%EV", "%ES"}, false},
+        {"/keysonly", MethodKeystrokes, {"%EC", "%EX", "%EV", "%ES"}, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.editor) + " " + std::to_string(c.method));
+        SCOPED_TRACE(std::string(c.editor) + " " + std::to_string(c.method) + (c.copy ? " copy" : " cut"));
         Editor editor(c.editor);
         ASSERT_TRUE(editor.Started());
         Use(c.method, true, c.keys[0], c.keys[1], c.keys[2], c.keys[3]);
         for (const std::wstring &text : {kLatin1Text, kWorldText, HundredKilobytes()})
-            RoundTrip(editor, text);
+            RoundTrip(editor, text, c.copy);
     }
 }
 
 TEST_F(TransferTest, WithoutSelectAllTheUsersSelectionIsTaken)
 {
     // Capture mode is messages without the select-all keys, even with select all on.
-    for (int method : {MethodMessages, MethodCapture}) {
-        SCOPED_TRACE(method);
+    struct {
+        int method;
+        bool selectAll;
+    } cases[] = {{MethodMessages, false}, {MethodCapture, true}, {MethodKeystrokes, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.method);
         Editor editor("notepad");
         ASSERT_TRUE(editor.Started());
-        Use(method, method == MethodCapture, "^c", "^x", "^v", "^a");
+        Use(c.method, c.selectAll, "^c", "^x", "^v", "^a");
         ASSERT_TRUE(editor.SetText(L"keep \u03b1\u03b2\u03b3 keep"));
         SendMessageW(editor.Edit(), EM_SETSEL, 5, 8);
         ASSERT_TRUE(EmptyClipboardOf(nullptr));
