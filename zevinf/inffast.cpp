@@ -179,6 +179,23 @@ ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
     wp += 1 + pair;
 }
 
+// PutLiterals for an entry that may not be a literal, without a branch: anything else
+// drops no bits, leaves wp and stores into `sink`. Whether a literal follows a literal
+// is as good as random in binary data; a branch on it would be mispredicted often.
+ZEVINF_ALWAYS_INLINE void MaybePutLiterals(uint8_t *window, unsigned &wp, uint64_t &bits,
+                                           uint64_t &count, uint32_t e, uint8_t *sink)
+{
+    static_assert(EntryLiteral == 1u << 12, "the literal flag's bit");
+    uintptr_t take = uintptr_t(0) - ((e >> 12) & 1);  // all ones for a literal
+    DropEntry(bits, count, e & uint32_t(take));
+    unsigned pair = (e >> 14) & 1;
+    unsigned old = window[wp + 1];
+    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
+    uintptr_t at = uintptr_t(window + wp), none = uintptr_t(sink);
+    std::memcpy(reinterpret_cast<uint8_t *>(none + ((at - none) & take)), &both, 2);
+    wp += (1 + pair) & unsigned(take);
+}
+
 // The bits that follow an entry's code, from the bits as they were before it: the
 // extra bits of a length or distance, or a sub-table's index. BMI2's bzhi keeps as
 // many low bits as the low byte of its count says: the entry's own low byte, with no
@@ -211,6 +228,7 @@ struct FastRegs {
     uint32_t e;         // the next literal/length entry, fetched ahead
     int failure;
     bool blockEnded;
+    uint8_t *sink;      // where MaybePutLiterals stores what it does not take
 };
 
 // One round: a few literals, or one back-reference. Roomy rounds run while any match
@@ -226,19 +244,12 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     if (e & EntryLiteral) {
         DropEntry(bits, count, e);
         PutLiterals(window, wp, e);
-        // Two more first-level entries fit in what is left (3 x 11 bits of 56), and
-        // the next lookup still has 23.
+        // One more first-level entry fits in what is left (2 x 11 bits of 56), and the
+        // next lookup still has 34. A third entry taken the same way costs more in the
+        // lookups' latency than the branches it spares.
         e = r.litTable[bits & LitMask];
-        if (e & EntryLiteral) {
-            DropEntry(bits, count, e);
-            PutLiterals(window, wp, e);
-            e = r.litTable[bits & LitMask];
-            if (e & EntryLiteral) {
-                DropEntry(bits, count, e);
-                PutLiterals(window, wp, e);
-                e = r.litTable[bits & LitMask];
-            }
-        }
+        MaybePutLiterals(window, wp, bits, count, e, r.sink);
+        e = r.litTable[bits & LitMask];
         Refill(bits, count, r.in);
         return true;
     }
@@ -348,6 +359,8 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     r.lapStart = s.produced - r.wp;
     r.failure = 0;
     r.blockEnded = false;
+    uint8_t sink[2];
+    r.sink = sink;
 
     // Adding bits above the buffered ones leaves an entry looked up from at least
     // litBits buffered bits valid, so the next entry is fetched as early as possible:

@@ -94,8 +94,8 @@ constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 2048;
 constexpr unsigned FixedDistCapacity = 256;
 
-// The fast loop needs window room for three entries of two literals each.
-constexpr unsigned FastWindowRoom = 6;
+// The fast loop needs window room for two entries of two literals each.
+constexpr unsigned FastWindowRoom = 4;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {

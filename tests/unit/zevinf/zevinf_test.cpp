@@ -598,6 +598,25 @@ TEST(ZevinfDecode, HandWrittenBlocks)
         cases.push_back({d.what, w.Finish(), headerOk ? expected : "", d.failureError});
     }
     {
+        // Literals whose codes are longer than the first-level lookup, right after short
+        // ones and before a match: 'B'..'N' take 3 to 15 bits, 'O' 15.
+        std::vector<uint8_t> lit(258, 0);
+        lit[256] = lit['A'] = lit[257] = 2;
+        for (int i = 0; i < 13; i++)
+            lit['B' + i] = uint8_t(3 + i);
+        lit['O'] = 15;
+        std::vector<uint32_t> codes = CanonicalCodes(lit);
+        BitWriter w;
+        DynamicHeader(w, true, lit, {1});
+        std::string text = "AOAOONAMBOA";
+        for (char c : text)
+            w.Code(codes[uint8_t(c)], lit[uint8_t(c)]);
+        w.Code(codes[257], lit[257]);
+        w.Code(0, 1);
+        w.Code(codes[256], lit[256]);
+        cases.push_back({"long literal codes after short ones", w.Finish(), text + "AAA", 0});
+    }
+    {
         std::vector<uint8_t> lit = ShortEndLengths();
         lit['I'] = 0;
         BitWriter w;
@@ -948,7 +967,7 @@ TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
     literals(40000);
     size_t lap = 2;
     for (unsigned run = 1; run <= 7; run++)
-        for (unsigned fromTheEnd : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 12u, 300u, 20000u}) {
+        for (unsigned fromTheEnd : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 12u, 300u, 20000u}) {
             fillTo(lap++ * 32768 - fromTheEnd - run);
             literals(run);
             f.Match(3, 32768);
