@@ -325,6 +325,75 @@ TEST_F(Keys, MoreRecipientsThanOneRunCarriesAreRefusedNotDropped)
     EXPECT_EQ("kept", SelectionText());
 }
 
+TEST_F(Keys, DebugModeKeepsThePublicListingOnlyForInspection)
+{
+    // The runner's own debug behaviour (a box, a DOS box that pauses) is not the question.
+    g_keyListingRun = [](const char *argumentText, const char *passphrase, HWND owner, int runType) {
+        g_app.DebugMode = false;
+        int result = CountingRun(argumentText, passphrase, owner, runType);
+        g_app.DebugMode = true;
+        return result;
+    };
+    g_app.DebugMode = true;
+    EXPECT_EQ((std::vector<std::string>{Alice, Bob}), ListedAndClosed());
+    std::string listing = driver::ReadFileBytes(work.File("keylist.tab"));
+    EXPECT_NE(std::string::npos, listing.find("/1BA158FD ")) << listing;
+    EXPECT_NE(std::string::npos, listing.find("/8AA6F731 ")) << listing;
+    // The secret ring's listing goes all the same.
+    EXPECT_EQ(1, Ask(PassphraseOnly, [](HWND dialog) { Click(dialog, IDOK); }));
+    EXPECT_FALSE(driver::FileExists(work.File("pgpout")));
+}
+
+TEST_F(Keys, AFailedRebuildShowsTheSystemsReasonAndTheNextOpeningListsAgain)
+{
+    const std::string listingPath = work.File("keylist.tab"), blocker = pgpFolder + "\\recip.tab.new";
+    const struct {
+        const char *what;
+        bool pgpLists;            // false: PGP leaves no listing behind
+        std::string text, caption;
+    } cases[] = {
+        {"no listing", false, "No such file or directory", listingPath},
+        {"cache not writable", true, "Permission denied", pgpFolder + "\\recip.tab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA((pgpFolder + "\\recip.tab").c_str());
+        if (c.pgpLists) {
+            ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+        } else {
+            // A listing kept from an earlier run must not pass for one PGP did not make.
+            ASSERT_TRUE(driver::WriteFileBytes(listingPath, "pub  1024/0BADF00D 1994/01/01 Stale <old@example.org>\r\n"));
+            g_keyListingRun = [](const char *, const char *, HWND, int) { return 1; };
+        }
+        std::string text, caption;
+        int result = WhileActing(
+            [&](DWORD thread) {
+                HWND box = WaitForDialog(thread, [](HWND w) {
+                    return GetDlgItem(w, 0xFFFF) != nullptr || GetDlgItem(w, IDC_KEYLIST_LIST) != nullptr;
+                });
+                ASSERT_NE(nullptr, box);
+                if (GetDlgItem(box, IDC_KEYLIST_LIST)) {
+                    ADD_FAILURE() << "the list opened";
+                    Click(box, IDCANCEL);
+                    return;
+                }
+                text = driver::WindowText(GetDlgItem(box, 0xFFFF));
+                caption = driver::WindowText(box);
+                Click(box, IDOK);
+            },
+            [&] { return ShowKeyList(nullptr, ShowKeys); });
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(c.text, text);
+        EXPECT_EQ(c.caption, caption);
+        EXPECT_FALSE(driver::FileExists(listingPath));
+        EXPECT_FALSE(driver::FileExists(pgpFolder + "\\recip.tab"));
+
+        RemoveDirectoryA(blocker.c_str());
+        g_keyListingRun = CountingRun;
+        EXPECT_EQ((std::vector<std::string>{Alice, Bob}), ListedAndClosed());
+    }
+}
+
 class PassphraseDialogs : public Keys {};
 
 TEST_F(PassphraseDialogs, ThreeFormsOfTheDialog)
