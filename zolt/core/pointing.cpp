@@ -110,8 +110,8 @@ void StartOperation(HWND mainWindow, HWND target)
         SignText(mainWindow, target);
         break;
     case TargetOperation::GetKey:
-        ShowKeyList(mainWindow, SelectKeyForWindow);
-        if (!OperationCancelled)
+        // A list that could not be made leaves the last choice behind: nothing to paste.
+        if (ShowKeyList(mainWindow, SelectKeyForWindow) && !OperationCancelled)
             GetKey(mainWindow, target);
         break;
     case TargetOperation::Browse:

@@ -210,6 +210,15 @@ TEST_F(Operations, SignThenTestSigAndGetKey)
     Operate(kGetKey, edit, alice);
     std::string key = TextOf(edit);
     EXPECT_NE(key.find("Alice <alice@example.org>\r\n\r\n-----BEGIN PGP PUBLIC KEY BLOCK-----\r\n"), std::string::npos) << key;
+
+    // A key list that cannot be made ends Get Key: the key chosen last time is not pasted.
+    SetTextOf(edit, "");
+    ASSERT_TRUE(DeleteFileA(folder.File("pgp\\recip.tab").c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder.File("pgp\\recip.tab.new").c_str(), nullptr));
+    seen = Operate(kGetKey, edit, alice);
+    RemoveDirectoryA(folder.File("pgp\\recip.tab.new").c_str());
+    EXPECT_TRUE(AnyContains(seen, "Permission denied"));
+    EXPECT_EQ(TextOf(edit), "");
 }
 
 TEST_F(Operations, TheKeystrokeOnlyMailEditor)

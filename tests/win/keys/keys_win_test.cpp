@@ -138,6 +138,7 @@ protected:
     {
         g_app.instance = GetModuleHandleA(nullptr);
         g_app.DebugMode = false;
+        g_app.menuBar = nullptr;
         ringFolder = work.File("ring");
         pgpFolder = work.File("pgp");
         CreateDirectoryA(ringFolder.c_str(), nullptr);
@@ -176,6 +177,19 @@ protected:
                 driver::WaitForWindowGone(dialog, kBoundMs);
             },
             [&] { return ShowKeyList(nullptr, mode); });
+    }
+
+    // Opens dialog 400 in a form, hands it to `act`, which must close it.
+    int Ask(int form, const std::function<void(HWND)> &act)
+    {
+        return WhileActing(
+            [&](DWORD thread) {
+                HWND dialog = WaitForDialog(thread, [](HWND w) { return GetDlgItem(w, IDC_PASS_FRAME) != nullptr; });
+                ASSERT_NE(nullptr, dialog) << "no passphrase dialog";
+                act(dialog);
+                driver::WaitForWindowGone(dialog, kBoundMs);
+            },
+            [&] { return AskPassphrase(nullptr, form); });
     }
 
     std::vector<std::string> ListedAndClosed(int mode = ShowKeys)
@@ -309,6 +323,75 @@ TEST_F(Keys, MoreRecipientsThanOneRunCarriesAreRefusedNotDropped)
     });
     EXPECT_NE(std::string::npos, refusal.find("Too many keys")) << refusal;
     EXPECT_EQ("kept", SelectionText());
+}
+
+TEST_F(Keys, DebugModeKeepsThePublicListingOnlyForInspection)
+{
+    // The runner's own debug behaviour (a box, a DOS box that pauses) is not the question.
+    g_keyListingRun = [](const char *argumentText, const char *passphrase, HWND owner, int runType) {
+        g_app.DebugMode = false;
+        int result = CountingRun(argumentText, passphrase, owner, runType);
+        g_app.DebugMode = true;
+        return result;
+    };
+    g_app.DebugMode = true;
+    EXPECT_EQ((std::vector<std::string>{Alice, Bob}), ListedAndClosed());
+    std::string listing = driver::ReadFileBytes(work.File("keylist.tab"));
+    EXPECT_NE(std::string::npos, listing.find("/1BA158FD ")) << listing;
+    EXPECT_NE(std::string::npos, listing.find("/8AA6F731 ")) << listing;
+    // The secret ring's listing goes all the same.
+    EXPECT_EQ(1, Ask(PassphraseOnly, [](HWND dialog) { Click(dialog, IDOK); }));
+    EXPECT_FALSE(driver::FileExists(work.File("pgpout")));
+}
+
+TEST_F(Keys, AFailedRebuildShowsTheSystemsReasonAndTheNextOpeningListsAgain)
+{
+    const std::string listingPath = work.File("keylist.tab"), blocker = pgpFolder + "\\recip.tab.new";
+    const struct {
+        const char *what;
+        bool pgpLists;            // false: PGP leaves no listing behind
+        std::string text, caption;
+    } cases[] = {
+        {"no listing", false, "No such file or directory", listingPath},
+        {"cache not writable", true, "Permission denied", pgpFolder + "\\recip.tab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA((pgpFolder + "\\recip.tab").c_str());
+        if (c.pgpLists) {
+            ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+        } else {
+            // A listing kept from an earlier run must not pass for one PGP did not make.
+            ASSERT_TRUE(driver::WriteFileBytes(listingPath, "pub  1024/0BADF00D 1994/01/01 Stale <old@example.org>\r\n"));
+            g_keyListingRun = [](const char *, const char *, HWND, int) { return 1; };
+        }
+        std::string text, caption;
+        int result = WhileActing(
+            [&](DWORD thread) {
+                HWND box = WaitForDialog(thread, [](HWND w) {
+                    return GetDlgItem(w, 0xFFFF) != nullptr || GetDlgItem(w, IDC_KEYLIST_LIST) != nullptr;
+                });
+                ASSERT_NE(nullptr, box);
+                if (GetDlgItem(box, IDC_KEYLIST_LIST)) {
+                    ADD_FAILURE() << "the list opened";
+                    Click(box, IDCANCEL);
+                    return;
+                }
+                text = driver::WindowText(GetDlgItem(box, 0xFFFF));
+                caption = driver::WindowText(box);
+                Click(box, IDOK);
+            },
+            [&] { return ShowKeyList(nullptr, ShowKeys); });
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(c.text, text);
+        EXPECT_EQ(c.caption, caption);
+        EXPECT_FALSE(driver::FileExists(listingPath));
+        EXPECT_FALSE(driver::FileExists(pgpFolder + "\\recip.tab"));
+
+        RemoveDirectoryA(blocker.c_str());
+        g_keyListingRun = CountingRun;
+        EXPECT_EQ((std::vector<std::string>{Alice, Bob}), ListedAndClosed());
+    }
 }
 
 class PassphraseDialogs : public Keys {};
@@ -504,6 +587,105 @@ TEST_F(PassphraseDialogs, IdleTimeOutForgetsTheCachedPassphrase)
     CheckPassphraseTimeout();
     EXPECT_EQ("", CachedPassphrase());
     g_passphraseSettings.PWTimeout = 0;
+}
+
+
+TEST_F(PassphraseDialogs, ClearPassForgetsTheStoredPassphraseAndGraysTheCommand)
+{
+    HMENU menu = LoadMenuA(g_app.instance, "zolt");
+    ASSERT_NE(nullptr, menu);
+    g_app.menuBar = menu;
+    auto grayed = [&] { return (GetMenuState(menu, IDM_CLEARPASS, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    auto type = [](const char *passphrase) {
+        return [passphrase](HWND dialog) {
+            SendMessageA(GetDlgItem(dialog, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM)passphrase);
+            Click(dialog, IDOK);
+        };
+    };
+    EnableMenuItem(menu, IDM_CLEARPASS, MF_BYCOMMAND | MF_ENABLED);
+    EXPECT_EQ(1, Ask(PassphraseAndKey, type("only this once")));
+    EXPECT_TRUE(grayed()) << "without AskPass nothing is kept to clear";
+
+    g_passphraseSettings.AskPass = "TRUE";
+    ClearCachedPassphrase();
+    EXPECT_EQ(1, Ask(PassphraseAndKey, type("kept words")));
+    EXPECT_EQ("kept words", CachedPassphrase());
+    EXPECT_FALSE(grayed());
+
+    bool clearShown = false, editShown = true, cleared = false, grayedAtOnce = false, clearHidden = false;
+    std::string frame = "unread";
+    int result = Ask(PassphraseAndKey, [&](HWND dialog) {
+        clearShown = Shown(dialog, IDC_PASS_CLEAR);
+        editShown = Shown(dialog, IDC_PASS_EDIT);
+        Click(dialog, IDC_PASS_CLEAR);
+        cleared = driver::WaitUntil([&] { return Shown(dialog, IDC_PASS_EDIT); }, kBoundMs);
+        clearHidden = !Shown(dialog, IDC_PASS_CLEAR);
+        frame = driver::WindowText(GetDlgItem(dialog, IDC_PASS_FRAME));
+        grayedAtOnce = grayed();
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(clearShown);
+    EXPECT_FALSE(editShown);
+    EXPECT_TRUE(cleared) << "the edit comes back";
+    EXPECT_TRUE(clearHidden);
+    EXPECT_EQ("", frame);
+    EXPECT_TRUE(grayedAtOnce);
+    EXPECT_EQ("", CachedPassphrase());
+    EXPECT_TRUE(grayed());
+
+    // The next operation asks again.
+    bool asks = false;
+    EXPECT_EQ(1, Ask(PassphraseAndKey, [&](HWND dialog) {
+        asks = Shown(dialog, IDC_PASS_EDIT) && !Shown(dialog, IDC_PASS_CLEAR);
+        type("new words")(dialog);
+    }));
+    EXPECT_TRUE(asks);
+    EXPECT_EQ("new words", CachedPassphrase());
+    EXPECT_FALSE(grayed());
+
+    g_app.menuBar = nullptr;
+    DestroyMenu(menu);
+}
+
+TEST_F(PassphraseDialogs, ShowPasswordSettingUnmasksTheFields)
+{
+    const struct {
+        const char *setting;    // nullptr: not in the settings
+        bool shown;
+    } cases[] = {{nullptr, false}, {"1", true}, {"0", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        work.WriteIni("zolt", "ShowPassword", c.setting);
+        ReadPassphraseSettings();
+        auto masked = [](HWND dialog, int id) {
+            HWND edit = GetDlgItem(dialog, id);
+            bool styled = (GetWindowLongA(edit, GWL_STYLE) & ES_PASSWORD) != 0;
+            char character = (char)SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0);
+            EXPECT_EQ(styled, character == '*') << id;
+            return styled;
+        };
+        bool passMasked = !c.shown;
+        EXPECT_EQ(1, Ask(PassphraseOnly, [&](HWND dialog) {
+            passMasked = masked(dialog, IDC_PASS_EDIT);
+            SendMessageA(GetDlgItem(dialog, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM) "visible?");
+            Click(dialog, IDOK);
+        }));
+        EXPECT_EQ(!c.shown, passMasked);
+
+        bool convMasked[2] = {!c.shown, !c.shown};
+        WhileActing(
+            [&](DWORD thread) {
+                HWND dialog = WaitForCaption(thread, "Conventional Encryption Passphrase Entry");
+                ASSERT_NE(nullptr, dialog);
+                convMasked[0] = masked(dialog, IDC_CONV_PASS);
+                convMasked[1] = masked(dialog, IDC_CONV_CONFIRM);
+                Click(dialog, IDCANCEL);
+            },
+            [&] { return AskConvEncryptPassphrase(nullptr); });
+        EXPECT_EQ(!c.shown, convMasked[0]);
+        EXPECT_EQ(!c.shown, convMasked[1]);
+    }
 }
 
 }  // namespace

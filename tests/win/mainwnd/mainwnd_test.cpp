@@ -167,8 +167,9 @@ TEST_F(MainWindowTest, HelpCommandsAskTheHelpEngineAndAMissingFileShowsNothing)
     EXPECT_EQ(GetActiveWindow() == nullptr || GetActiveWindow() == window, true);
 }
 
-TEST_F(MainWindowTest, ClearPassphraseGraysItsItemAndSaysSo)
+TEST_F(MainWindowTest, ClearPassphraseForgetsItGraysItsItemAndSaysSo)
 {
+    ASSERT_TRUE(TakeCachedPassphrase("open sesame"));
     EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_ENABLED);
     BoxWatcher watcher(IDOK);
     Command(IDM_CLEARPASS);
@@ -178,6 +179,7 @@ TEST_F(MainWindowTest, ClearPassphraseGraysItsItemAndSaysSo)
     EXPECT_EQ(box.caption, "");
     EXPECT_EQ(box.icon, SystemIcon(IDI_EXCLAMATION));
     EXPECT_TRUE(GetMenuState(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ("", CachedPassphrase());
 }
 
 TEST_F(MainWindowTest, ShutdownQueryAsksOnlyWhileAReplyOrNewMessageIsPending)
