@@ -166,30 +166,31 @@ protected:
         ClearCachedPassphrase();
     }
 
-    // Opens the list in a mode, hands it to `act`, which must close it.
-    int OpenList(int mode, const std::function<void(HWND)> &act)
+    // Runs `open`, finds its dialog by a control only it has and hands it to `act`,
+    // which must close it.
+    template <class Open>
+    static int WithDialog(int control, const char *what, const std::function<void(HWND)> &act, Open open)
     {
         return WhileActing(
             [&](DWORD thread) {
-                HWND dialog = WaitForDialog(thread, [](HWND w) { return GetDlgItem(w, IDC_KEYLIST_SEARCH) != nullptr; });
-                ASSERT_NE(nullptr, dialog) << "no key list";
+                HWND dialog = WaitForDialog(thread, [control](HWND w) { return GetDlgItem(w, control) != nullptr; });
+                ASSERT_NE(nullptr, dialog) << "no " << what;
                 act(dialog);
                 driver::WaitForWindowGone(dialog, kBoundMs);
             },
-            [&] { return ShowKeyList(nullptr, mode); });
+            open);
     }
 
-    // Opens dialog 400 in a form, hands it to `act`, which must close it.
+    // Opens the list in a mode.
+    int OpenList(int mode, const std::function<void(HWND)> &act)
+    {
+        return WithDialog(IDC_KEYLIST_SEARCH, "key list", act, [&] { return ShowKeyList(nullptr, mode); });
+    }
+
+    // Opens dialog 400 in a form.
     int Ask(int form, const std::function<void(HWND)> &act)
     {
-        return WhileActing(
-            [&](DWORD thread) {
-                HWND dialog = WaitForDialog(thread, [](HWND w) { return GetDlgItem(w, IDC_PASS_FRAME) != nullptr; });
-                ASSERT_NE(nullptr, dialog) << "no passphrase dialog";
-                act(dialog);
-                driver::WaitForWindowGone(dialog, kBoundMs);
-            },
-            [&] { return AskPassphrase(nullptr, form); });
+        return WithDialog(IDC_PASS_FRAME, "passphrase dialog", act, [&] { return AskPassphrase(nullptr, form); });
     }
 
     std::vector<std::string> ListedAndClosed(int mode = ShowKeys)
