@@ -243,9 +243,10 @@ struct FastRegs {
     uint8_t *sink;      // where MaybePutLiterals stores what it does not take
 };
 
-// One round: a few literals, one back-reference, or both in that order. Roomy rounds run while any match
-// fits before the window's end and the window has been filled once, so that every
-// distance reaches into this file's output: they check neither. False leaves the loop.
+// One round: a few literals, one back-reference, or both in that order. Roomy rounds
+// run while any match fits before the window's end and the window has been filled
+// once, so that every distance reaches into this file's output: they check neither.
+// False leaves the loop.
 template <bool Bmi2, bool Roomy>
 ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
 {
