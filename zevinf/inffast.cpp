@@ -1,10 +1,11 @@
 // The decoder's inner loop, after zlib's inffast.c and libdeflate: it runs while at
 // least 16 input bytes are left, so that it never checks for input inside a symbol;
-// the window's end is checked once a round (a few literals or one match), and for the
-// match itself only in the last 258 bytes of the window. The bit buffer is
+// the window's end is checked once a round (a few literals, a match, or both), and for
+// the match itself only in the last 258 bytes of the window. The bit buffer is
 // refilled eight bytes at a time, which leaves at least 56 bits: enough for a
 // literal/length code, its extra bits, a distance code and its extra bits
-// (15 + 5 + 15 + 13).
+// (15 + 5 + 15 + 13). A round refills at most twice, 7 bytes on each, and a refill
+// reads 8.
 //
 // A byte-at-a-time reader with the nominal lookup sizes would hold more bits than we
 // do after a lookup; that matters for a following stored block only, and only at the
@@ -187,7 +188,18 @@ ZEVINF_ALWAYS_INLINE void MaybePutLiterals(uint8_t *window, unsigned &wp, uint64
 {
     static_assert(EntryLiteral == 1u << 12, "the literal flag's bit");
     uintptr_t take = uintptr_t(0) - ((e >> 12) & 1);  // all ones for a literal
-    DropEntry(bits, count, e & uint32_t(take));
+    // The bits dropped are on the path to the next lookup: a conditional move puts one
+    // step there where the mask takes three, and compilers turn the select into a branch.
+    uint32_t dropped = e;
+#if defined(__x86_64__) && defined(__GNUC__)
+    __asm__("test %2, %1\n\tcmovz %3, %0"
+            : "+r"(dropped)
+            : "r"(e), "i"(EntryLiteral), "r"(0u)
+            : "cc");
+#else
+    dropped &= uint32_t(take);
+#endif
+    DropEntry(bits, count, dropped);
     unsigned pair = (e >> 14) & 1;
     unsigned old = window[wp + 1];
     uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
@@ -231,9 +243,10 @@ struct FastRegs {
     uint8_t *sink;      // where MaybePutLiterals stores what it does not take
 };
 
-// One round: a few literals, or one back-reference. Roomy rounds run while any match
-// fits before the window's end and the window has been filled once, so that every
-// distance reaches into this file's output: they check neither. False leaves the loop.
+// One round: a few literals, one back-reference, or both in that order. Roomy rounds
+// run while any match fits before the window's end and the window has been filled
+// once, so that every distance reaches into this file's output: they check neither.
+// False leaves the loop.
 template <bool Bmi2, bool Roomy>
 ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
 {
@@ -251,7 +264,10 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         MaybePutLiterals(window, wp, bits, count, e, r.sink);
         e = r.litTable[bits & LitMask];
         Refill(bits, count, r.in);
-        return true;
+        // A run of literals mostly ends in a length: taken in this round, the match
+        // spares a return to the loop's test and a branch on what the entry is.
+        if (e & EntryLiteral)
+            return true;
     }
     if (e & EntryExceptional) {
         if (!(e & (EntryBad | EntryEnd))) {
@@ -303,8 +319,10 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         r.failure = 5;
         return false;
     }
-    Refill(bits, count, r.in);
+    // The next lookup need not wait for the refill: the last refill left all 64 bits of
+    // the buffer true input, whatever the count says, and a match takes at most 48.
     e = r.litTable[bits & LitMask];
+    Refill(bits, count, r.in);
     if (!Roomy && length > WindowSize - wp) {
         // The window ends first: copy what fits and leave the rest pending.
         s.writePos = wp;
@@ -370,8 +388,10 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     r.e = r.litTable[r.bits & LitMask];
     // Rounds near the window's end, and in the file's first 32 KiB, are the careful
     // ones; once past the roomy stretch, a lap never returns to it.
+    // A round's literals come before its match, so a roomy round starts with room for
+    // both.
     if (r.lapStart != 0)
-        while (r.in <= inLimit && r.wp <= WindowSize - MaxMatch)
+        while (r.in <= inLimit && r.wp <= WindowSize - MaxMatch - FastWindowRoom)
             if (!DecodeRound<Bmi2, true>(s, r))
                 goto out;
     while (r.in <= inLimit && r.wp <= WindowSize - FastWindowRoom)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 # Writes the seed corpus: byte 0 the wrapping (0 whole file, 1 gzip, 2 PKZIP), byte 1
-# the read-size seed, then deflate data or a whole file.
+# the read-size seed, then deflate data or a whole file. corpus/no-end-code is kept as
+# a fuzz run found it: 1,249 bytes of a block without an end-of-block code that give
+# over a megabyte before they fail, more than the target once allowed.
 import gzip, io, os, zipfile, zlib
 
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')

@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         }
     }
-    if (got.size() > 64 * (size + 64) + 65536 && got.size() > OutputLimit) {
+    // A 258-byte match can take 2 bits: deflate data may grow 1032 times, no more.
+    if (got.size() > 1032 * size + 65536 && got.size() > OutputLimit) {
         std::fprintf(stderr, "zevinf delivered %zu bytes from %zu\n", got.size(), size);
         abort();
     }

@@ -916,7 +916,8 @@ TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
 // Literals of 4-bit codes, which the decoder takes two at a time, in runs that end at
 // every position near the window's end and in its middle, each followed by a match
 // from exactly 32 KiB back: it reads the window byte after the run, which a lone
-// literal must have left as it was.
+// literal must have left as it was. Where the run ends 254 to 262 bytes before the
+// window's end, the match is 258 bytes long and ends just before, at or just past it.
 TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
 {
     // 'A'..'L', lengths 3, 10 and 258 and the end code: sixteen 4-bit codes. Distance
@@ -967,10 +968,11 @@ TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
     literals(40000);
     size_t lap = 2;
     for (unsigned run = 1; run <= 7; run++)
-        for (unsigned fromTheEnd : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 12u, 300u, 20000u}) {
+        for (unsigned fromTheEnd : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 12u, 254u, 255u, 256u, 257u,
+                                    258u, 259u, 260u, 261u, 262u, 300u, 20000u}) {
             fillTo(lap++ * 32768 - fromTheEnd - run);
             literals(run);
-            f.Match(3, 32768);
+            f.Match(fromTheEnd >= 254 && fromTheEnd <= 262 ? 258 : 3, 32768);
         }
     f.w.Code(litCodes[256], 4);
     TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
@@ -978,6 +980,58 @@ TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
         Outcome o = Decompress(file.Path(), pieces);
         EXPECT_EQ(0, o.readFailure) << pieces[0];
         EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
+// Matches whose codes are the longest there are, 15 bits for the length and for the
+// distance, with the most extra bits, 5 and 13: 48 bits, which may leave fewer than a
+// lookup's worth of the bits that were buffered. Literals of 1 to 15 bits between them
+// shift where each match begins in the buffer.
+TEST(ZevinfDecode, MatchesOfTheLongestCodes)
+{
+    // Both codes complete with lengths 1, 2, ..., 14, 15, 15.
+    std::vector<uint8_t> lit(285, 0), dist(30, 0);
+    const unsigned litOrder[16] = {'A', 'B', 257, 'C', 256, 'D', 'E', 'F',
+                                   'G', 'H', 'I', 'J', 'K', 'L', 284, 'M'};
+    for (unsigned i = 0; i < 16; i++)
+        lit[litOrder[i]] = uint8_t(i < 15 ? i + 1 : 15);
+    for (unsigned i = 0; i < 14; i++)
+        dist[i] = uint8_t(i + 1);
+    dist[28] = dist[29] = 15;
+    std::vector<uint32_t> litCodes = CanonicalCodes(lit), distCodes = CanonicalCodes(dist);
+    BitWriter w;
+    Bytes out;
+    auto literal = [&](uint8_t c) {
+        w.Code(litCodes[c], lit[c]);
+        out.push_back(c);
+    };
+    auto match = [&](unsigned symbol, unsigned length, unsigned dc, unsigned distance) {
+        w.Code(litCodes[symbol], lit[symbol]);
+        w.Bits(length - LengthBases[symbol - 257], LengthExtras[symbol - 257]);
+        w.Code(distCodes[dc], dist[dc]);
+        w.Bits(distance - DistanceBases[dc], DistanceExtras[dc]);
+        for (unsigned i = 0; i < length; i++)
+            out.push_back(out[out.size() - distance]);
+    };
+    DynamicHeader(w, true, lit, dist);
+    std::mt19937 rng(11);
+    while (out.size() < 40000) {
+        literal(uint8_t('A' + rng() % 13));
+        if (out.size() > 16)
+            match(257, 3, 3, 4);  // 3 bytes from 4 back: a 3-bit and a 4-bit code
+    }
+    for (int i = 0; i < 3000; i++) {
+        for (unsigned n = rng() % 4; n > 0; n--)
+            literal(uint8_t('A' + rng() % 13));
+        match(284, 227 + unsigned(rng() % 31), 29, 24577 + unsigned(rng() % 8192));
+    }
+    w.Code(litCodes[256], lit[256]);
+    TempFile file(GzipRaw(w.Finish(), AsString(out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}, {4096, 7}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == out) << pieces[0];
         EXPECT_EQ(0, o.closeResult) << pieces[0];
     }
 }
