@@ -97,7 +97,12 @@ void OperationSession::SetUp()
     options.workDir = folder.Path();
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
     main = WaitForWindow(zolt, "zolt", kOpTimeout);
-    ASSERT_NE(main, nullptr);
+    // Seen rarely: the new copy runs on without showing its main window. What it shows
+    // instead tells why; by the end of the test it may be gone.
+    if (!main && zolt.Running())
+        std::printf("windows of the restarted zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
+    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
+                                                : "zolt.exe has ended");
 }
 
 void OperationSession::TearDown()
@@ -367,5 +372,10 @@ void OperationSession::RestartZolt(const std::vector<std::pair<const char *, con
     options.workDir = folder.Path();
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
     main = WaitForWindow(zolt, "zolt", kOpTimeout);
-    ASSERT_NE(main, nullptr);
+    // Seen rarely: the new copy runs on without showing its main window. What it shows
+    // instead tells why; by the end of the test it may be gone.
+    if (!main && zolt.Running())
+        std::printf("windows of the restarted zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
+    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
+                                                : "zolt.exe has ended");
 }
