@@ -77,6 +77,18 @@ void OperationSession::SetUpTestSuite()
 
 void OperationSession::TearDownTestSuite() { RemoveTree(s_ringFolder); }
 
+// Seen rarely after a restart: the new copy runs on without showing its main window.
+// What it shows instead tells why, and by the end of the test it may be gone.
+void OperationSession::WaitForMainWindow()
+{
+    main = WaitForWindow(zolt, "zolt", kOpTimeout);
+    if (!main && zolt.Running())
+        std::printf("windows of zolt.exe without its main window:\n%s",
+                    DescribeWindows(zolt.Id()).c_str());
+    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
+                                                : "zolt.exe has ended");
+}
+
 void OperationSession::SetUp()
 {
     ASSERT_TRUE(FileExists(s_ringFolder + "\\secring.pgp")) << "no keys were made";
@@ -96,13 +108,7 @@ void OperationSession::SetUp()
     options.environment.Set("PGPPATH", ring);
     options.workDir = folder.Path();
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
-    main = WaitForWindow(zolt, "zolt", kOpTimeout);
-    // Seen rarely: the new copy runs on without showing its main window. What it shows
-    // instead tells why; by the end of the test it may be gone.
-    if (!main && zolt.Running())
-        std::printf("windows of the restarted zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
-                                                : "zolt.exe has ended");
+    WaitForMainWindow();
 }
 
 void OperationSession::TearDown()
@@ -371,11 +377,5 @@ void OperationSession::RestartZolt(const std::vector<std::pair<const char *, con
         options.environment.Set(variable.first, variable.second);
     options.workDir = folder.Path();
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
-    main = WaitForWindow(zolt, "zolt", kOpTimeout);
-    // Seen rarely: the new copy runs on without showing its main window. What it shows
-    // instead tells why; by the end of the test it may be gone.
-    if (!main && zolt.Running())
-        std::printf("windows of the restarted zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
-                                                : "zolt.exe has ended");
+    WaitForMainWindow();
 }

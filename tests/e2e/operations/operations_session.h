@@ -62,6 +62,8 @@ protected:
     std::vector<std::string> TempFilesHolding(const std::string &text);
     // The companion's armored encryption to Bob; with signedBy, signed by that key.
     std::string CompanionEncrypt(const std::string &plaintext, const char *signedBy = nullptr);
+    // Waits for zolt's main window into `main`; fails the test with what shows instead.
+    void WaitForMainWindow();
     // ZOLT started again with these keys of section "zolt" changed and these
     // variables added to its environment.
     void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
