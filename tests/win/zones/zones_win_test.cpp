@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -93,7 +94,8 @@ bool IsMessageBox(HWND d) { return GetDlgItem(d, 0xFFFF) != nullptr && !GetDlgIt
 
 // Answers the dialogs the run shows on the test's thread: the passphrase dialogs
 // get their passphrases and OK, everything else OK. Captions and message-box texts
-// are noted as "caption: text", and the report windows' texts.
+// are noted as "caption: text", and the report windows' texts, also after their
+// captions, so that a failure shows what each report said and when.
 class Answerer {
 public:
     explicit Answerer(std::string pass = kKeyPass, std::string conv = kConvPass)
@@ -131,30 +133,41 @@ private:
         GetWindowTextA(w, text, sizeof text);
         return text;
     }
+    // One dialog at a time, each answered once: a dialog still closing, or one that
+    // a dialog's start opened on top of it, is neither answered nor counted twice.
     void Watch()
     {
+        std::vector<HWND> answered;
         while (!stop_) {
             std::vector<HWND> dialogs;
             EnumThreadWindows(thread_, Collect, (LPARAM)&dialogs);
-            for (HWND d : dialogs) {
-                std::string caption = Text(d);
-                captions.push_back(IsMessageBox(d) ? caption + ": " + Text(GetDlgItem(d, 0xFFFF)) : caption);
-                if (caption == "PGP Passphrase")
-                    SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM)passphrase.c_str());
-                else if (caption.find("Conventional") == 0)
-                    for (int edit : {IDC_CONV_PASS, IDC_CONV_CONFIRM})
-                        SendDlgItemMessageA(d, edit, WM_SETTEXT, 0, (LPARAM)conventional.c_str());
-                else if (GetDlgItem(d, IDC_REPORT_ICON))
-                    reports.push_back(Text(GetDlgItem(d, IDC_REPORT_TEXT)));
-                else if (HWND list = GetDlgItem(d, IDC_KEYLIST_LIST)) {
-                    for (int i = 0; i < 100 && SendMessageA(list, LB_GETCOUNT, 0, 0) <= 0; ++i)
-                        Sleep(20);
-                    SendMessageA(list, LB_SETSEL, TRUE, -1);
-                }
-                PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
-                Sleep(200);  // the answered dialog closes before it is looked at again
+            HWND d = nullptr;
+            for (HWND w : dialogs)
+                if (std::find(answered.begin(), answered.end(), w) == answered.end())
+                    d = d ? d : w;
+            if (!d) {
+                Sleep(20);
+                continue;
             }
-            Sleep(20);
+            answered.push_back(d);
+            std::string caption = Text(d);
+            captions.push_back(IsMessageBox(d) ? caption + ": " + Text(GetDlgItem(d, 0xFFFF)) : caption);
+            if (caption == "PGP Passphrase")
+                SendMessageA(GetDlgItem(d, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM)passphrase.c_str());
+            else if (caption.find("Conventional") == 0)
+                for (int edit : {IDC_CONV_PASS, IDC_CONV_CONFIRM})
+                    SendDlgItemMessageA(d, edit, WM_SETTEXT, 0, (LPARAM)conventional.c_str());
+            else if (GetDlgItem(d, IDC_REPORT_ICON)) {
+                reports.push_back(Text(GetDlgItem(d, IDC_REPORT_TEXT)));
+                captions.back() += " [report: " + reports.back() + "]";
+            } else if (HWND list = GetDlgItem(d, IDC_KEYLIST_LIST)) {
+                for (int i = 0; i < 100 && SendMessageA(list, LB_GETCOUNT, 0, 0) <= 0; ++i)
+                    Sleep(20);
+                SendMessageA(list, LB_SETSEL, TRUE, -1);
+            }
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+            for (int i = 0; i < 500 && !stop_ && IsWindow(d) && IsWindowVisible(d); ++i)
+                Sleep(10);
         }
     }
     DWORD thread_;
