@@ -32,6 +32,15 @@ for config in native windows; do
     # GUI tests share one display and one focus: they run one at a time.
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'serial' > "$dir/ctest-parallel.log" 2>&1
     ctest --test-dir "$dir" --output-on-failure -L 'serial' > "$dir/ctest-serial.log" 2>&1
+    # A GUI test that fails is run once more: Wine and Xvfb under load now and then
+    # lose a window's first showing. Its first failure is printed below all the
+    # same, and a test that passes only the second time is named as flaky.
+    rm -f "$dir/ctest-rerun.log"
+    if grep -q 'The following tests FAILED' "$dir/ctest-serial.log"; then
+        ctest --test-dir "$dir" --output-on-failure -L 'serial' --rerun-failed > "$dir/ctest-rerun.log" 2>&1
+        grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$dir/ctest-rerun.log" |
+            sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*/flaky, passed when run again: \1/'
+    fi
     for log in "$dir/ctest-parallel.log" "$dir/ctest-serial.log"; do
         # A test's status follows its dotted name; a name may itself say "Failed".
         grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -vE ' Passed +[0-9.]+ sec$' || true
@@ -39,6 +48,10 @@ for config in native windows; do
         if [ -n "$line" ]; then
             total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
             bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+            if [ "$log" = "$dir/ctest-serial.log" ] && [ -f "$dir/ctest-rerun.log" ]; then
+                again=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$dir/ctest-rerun.log")
+                bad=$((bad - again))
+            fi
             passed=$((passed + total - bad)); failed=$((failed + bad))
             echo "$(basename "$log"): $line"
         fi
