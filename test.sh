@@ -23,6 +23,7 @@ export ZOLT_WINE_SESSION=1
 trap 'zolt_wine_session_stop' EXIT
 
 passed=0; failed=0
+passed_line='^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
 jobs=$(nproc)
 for config in native windows; do
     dir=$root/build/$config
@@ -38,7 +39,7 @@ for config in native windows; do
     rm -f "$dir/ctest-rerun.log"
     if grep -q 'The following tests FAILED' "$dir/ctest-serial.log"; then
         ctest --test-dir "$dir" --output-on-failure -L 'serial' --rerun-failed > "$dir/ctest-rerun.log" 2>&1
-        grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$dir/ctest-rerun.log" |
+        grep -E "$passed_line" "$dir/ctest-rerun.log" |
             sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*/flaky, passed when run again: \1/'
     fi
     for log in "$dir/ctest-parallel.log" "$dir/ctest-serial.log"; do
@@ -49,7 +50,7 @@ for config in native windows; do
             total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
             bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
             if [ "$log" = "$dir/ctest-serial.log" ] && [ -f "$dir/ctest-rerun.log" ]; then
-                again=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$dir/ctest-rerun.log")
+                again=$(grep -cE "$passed_line" "$dir/ctest-rerun.log")
                 bad=$((bad - again))
             fi
             passed=$((passed + total - bad)); failed=$((failed + bad))
