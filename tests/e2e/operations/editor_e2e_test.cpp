@@ -213,6 +213,7 @@ TEST_F(Editor, CancelAsksOnlyWhenTheReplyWasChanged)
 
 TEST_F(Editor, ReadAndReplyInCaptureModeWorksOnTheTargetsTextDirectly)
 {
+    zolt.Close();  // a running copy may be writing the same file
     folder.WriteIni("Keydefs", "memorize", "0");
     folder.WriteIni("Keydefs", "cutpaste", "102");
     RestartZolt({});
@@ -226,6 +227,8 @@ TEST_F(Editor, ReadAndReplyInCaptureModeWorksOnTheTargetsTextDirectly)
     std::string inTarget;
     Answers cancel;
     cancel.inEditor = [&](HWND window) {
+        // The paste is typed into notepad, which takes it in its own time.
+        WaitUntil([&] { return TextOf(edit) == kHeader + kLetter; }, kOpTimeout);
         inTarget = TextOf(edit);
         PressButton(window, IDCANCEL);
     };

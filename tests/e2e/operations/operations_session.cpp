@@ -77,16 +77,22 @@ void OperationSession::SetUpTestSuite()
 
 void OperationSession::TearDownTestSuite() { RemoveTree(s_ringFolder); }
 
-// Seen rarely after a restart: the new copy runs on without showing its main window.
-// What it shows instead tells why, and by the end of the test it may be gone.
+// The main window shows before zolt.exe has written its window's place and size to
+// the settings file; a test that wrote there meanwhile could lose both writes (each
+// writer rewrites the whole file), so the wait lasts until zolt.exe waits for input.
+// Should it show something else instead (the setup dialog of a settings file that
+// lost its keys, say), its windows and its settings file tell why.
 void OperationSession::WaitForMainWindow()
 {
     main = WaitForWindow(zolt, "zolt", kOpTimeout);
-    if (!main && zolt.Running())
+    if (!main && zolt.Running()) {
         std::printf("windows of zolt.exe without its main window:\n%s",
                     DescribeWindows(zolt.Id()).c_str());
+        std::printf("its settings file:\n%s\n", ReadFileBytes(folder.IniPath()).c_str());
+    }
     ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
                                                 : "zolt.exe has ended");
+    ASSERT_EQ(WaitForInputIdle(zolt.Handle(), kOpTimeout), 0u) << "zolt.exe never waited for input";
 }
 
 void OperationSession::SetUp()
@@ -366,7 +372,10 @@ DWORD OperationSession::ChildOfZolt(const char *exeName)
 void OperationSession::RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
                                    const std::vector<std::pair<const char *, std::string>> &environment)
 {
+    DWORD closing = GetTickCount();
     zolt.Close();
+    if (GetTickCount() - closing >= 3000)
+        std::printf("zolt.exe did not end within 3 s of being closed and was terminated\n");
     WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, kOpTimeout);
     for (const auto &s : settings)
         folder.WriteIni("zolt", s.first, s.second);
