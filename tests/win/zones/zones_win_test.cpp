@@ -166,8 +166,7 @@ private:
                 SendMessageA(list, LB_SETSEL, TRUE, -1);
             }
             PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
-            for (int i = 0; i < 500 && !stop_ && IsWindow(d) && IsWindowVisible(d); ++i)
-                Sleep(10);
+            WaitFor([&] { return stop_ || !IsWindow(d) || !IsWindowVisible(d); });
         }
     }
     DWORD thread_;
