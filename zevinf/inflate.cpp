@@ -107,7 +107,8 @@ bool DecodeSymbol(InflateFields &s, const HuffTable &t, uint32_t &entry)
         if (!Drop(s, EntryBits(e)))
             return false;
     }
-    NoteOverreach(s, t.looks[index], length);
+    // `looks` is kept for the codes longer than the nominal lookup size only.
+    NoteOverreach(s, length <= t.nominalBits ? t.nominalBits : t.looks[index], length);
     entry = e;
     return true;
 }

@@ -70,8 +70,8 @@ inline unsigned EntryOp(uint32_t e)
 
 struct HuffTable {
     const uint32_t *entries = nullptr;
-    // Per entry: how many bits a reader with the nominal lookup size looks at to
-    // decode that code (its first-level size, or more for a code in a sub-table).
+    // Per entry of a code longer than the nominal lookup size: how many bits a reader
+    // with that lookup size looks at to decode it (for the other codes, that size).
     const uint8_t *looks = nullptr;
     unsigned lookupBits = 0;
     unsigned nominalBits = 0;

@@ -60,27 +60,25 @@ uint32_t SymbolEntry(unsigned symbol, unsigned bits, unsigned nonBase, const uin
 }  // namespace
 
 // Gives first-level literal entries whose bits also hold a whole second literal code
-// both literals. Only codes short enough to leave room for the shortest code are
-// visited, so tables of long codes cost nothing.
+// both literals. The pairs are enumerated rather than searched for: binary data gives
+// few of them, and then this costs next to nothing.
 static void PairLiterals(uint32_t *entries, unsigned l, const uint16_t *sorted,
-                         const uint8_t *sortedLength, const uint16_t *codes, unsigned used)
+                         const uint8_t *sortedLength, const uint16_t *reversed, unsigned used)
 {
     unsigned shortest = sortedLength[0];
-    if (2 * shortest > l || l - shortest > 10)
-        return;
-    uint32_t single[1u << 10];  // the entries a second code is read from, as they were
-    std::memcpy(single, entries, sizeof(uint32_t) << (l - shortest));
     for (unsigned k = 0; k < used && sortedLength[k] + shortest <= l; k++) {
         if (sorted[k] > 255)
             continue;
-        unsigned len = sortedLength[k], at = Reverse(codes[k], len);
-        uint32_t first = entries[at];  // only this code's own indices change here
-        for (unsigned j = 0; j < (1u << (l - len)); j++) {
-            uint32_t second = single[j];
-            unsigned both = len + EntryBits(second);
-            if ((second & EntryLiteral) && both <= l)
-                entries[at | j << len] = (first & 0xFFFF0F00) | both | EntryLiteral | EntryPair |
-                                         (EntryValue(second) & 0xFF) << 24;
+        unsigned len = sortedLength[k], at = reversed[k];
+        uint32_t first = entries[at] & 0xFFFF0F00;  // its value and its own length
+        for (unsigned k2 = 0; k2 < used && len + sortedLength[k2] <= l; k2++) {
+            if (sorted[k2] > 255)
+                continue;
+            unsigned both = len + sortedLength[k2];
+            uint32_t e = first | both | EntryLiteral | EntryPair | uint32_t(sorted[k2]) << 24;
+            unsigned index = at | unsigned(reversed[k2]) << len;
+            for (unsigned m = 0; m < (1u << (l - both)); m++)
+                entries[index | m << both] = e;
         }
     }
 }
@@ -96,18 +94,28 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
                       unsigned nominalBits, uint32_t *entries, uint8_t *looks,
                       unsigned capacity, bool acceptIncomplete, HuffTable &table)
 {
-    unsigned counts[16] = {};
-    for (unsigned i = 0; i < count; i++)
-        counts[lengths[i]]++;
+    // The symbols in four stretches, each with its own histogram, so that runs of equal
+    // lengths do not make each count wait for the one before; the same stretches place
+    // the symbols below. Tables are built for every block.
+    unsigned quarter = count / 4;
+    const uint8_t *stretch[4] = {lengths, lengths + quarter, lengths + 2 * quarter,
+                                 lengths + 3 * quarter};
+    unsigned partial[4][16] = {};
+    for (unsigned j = 0; j < quarter; j++)
+        for (unsigned r = 0; r < 4; r++)
+            partial[r][stretch[r][j]]++;
+    for (unsigned i = 4 * quarter; i < count; i++)
+        partial[3][lengths[i]]++;
+    unsigned counts[16];
+    for (unsigned len = 0; len < 16; len++)
+        counts[len] = partial[0][len] + partial[1][len] + partial[2][len] + partial[3][len];
     if (counts[0] == count) {
         // No codes at all: every lookup finds an invalid entry, also the fast loop's,
         // which indexes the full first level.
         if ((1u << wantBits) > capacity)
             return 3;
-        for (unsigned i = 0; i < (1u << wantBits); i++) {
+        for (unsigned i = 0; i < (1u << wantBits); i++)
             entries[i] = MakeEntry(OpInvalid, 0, 0);
-            looks[i] = 0;
-        }
         table = HuffTable{entries, looks, 0, 0, 0, 0};
         return 0;
     }
@@ -132,67 +140,81 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     if (left > 0 && !acceptIncomplete && maxLength != 1)
         return 1;
 
-    // Symbols in code order (by length, then by symbol) with their canonical codes.
-    unsigned offsets[16];
-    offsets[1] = 0;
+    // Symbols in code order (by length, then by symbol) with their canonical codes. The
+    // unused symbols go after the used ones, which spares a branch on every symbol.
+    unsigned used = count - counts[0];
+    unsigned offsets[4][16];
+    offsets[0][1] = 0;
     for (unsigned len = 1; len < 15; len++)
-        offsets[len + 1] = offsets[len] + counts[len];
+        offsets[0][len + 1] = offsets[0][len] + counts[len];
+    offsets[0][0] = used;
+    for (unsigned r = 1; r < 4; r++)
+        for (unsigned len = 0; len < 16; len++)
+            offsets[r][len] = offsets[r - 1][len] + partial[r - 1][len];
     uint16_t sorted[320];
     uint8_t sortedLength[320];
-    unsigned used = 0;
-    for (unsigned i = 0; i < count; i++)
-        if (lengths[i]) {
-            sorted[offsets[lengths[i]]] = uint16_t(i);
-            sortedLength[offsets[lengths[i]]++] = lengths[i];
-            used++;
-        }
-    unsigned nextCode[16];
+    auto place = [&](unsigned r, unsigned i) {
+        unsigned at = offsets[r][lengths[i]]++;
+        sorted[at] = uint16_t(i);
+        sortedLength[at] = lengths[i];
+    };
+    for (unsigned j = 0; j < quarter; j++)
+        for (unsigned r = 0; r < 4; r++)
+            place(r, r * quarter + j);
+    for (unsigned i = 4 * quarter; i < count; i++)
+        place(3, i);
+    uint16_t codes[320];
     unsigned code = 0;
     counts[0] = 0;
-    for (unsigned len = 1; len <= 15; len++) {
+    for (unsigned len = 1, k = 0; len <= 15; len++) {
         code = (code + counts[len - 1]) << 1;
-        nextCode[len] = code;
+        for (unsigned j = 0; j < counts[len]; j++)
+            codes[k++] = uint16_t(code + j);
     }
-    uint16_t codes[320];
-    for (unsigned k = 0; k < used; k++)
-        codes[k] = uint16_t(nextCode[sortedLength[k]]++);
 
     // Codes under one prefix are consecutive and grow longer, so walking backwards the
     // last code of each run gives the longest length below the prefix: the width of a
     // sub-table, and what a reader with the nominal lookup size looks at for a long code.
-    // Codes no longer than the nominal lookup size (never longer than ours) need no
-    // scan: a reader looks at the nominal size for them.
+    // Such a reader looks at the nominal size for the other codes (the nominal size is
+    // never larger than ours), which the slow path knows without a table: `looks` is
+    // kept for the longer codes only.
     unsigned shortCodes = 0;
     for (unsigned len = 1; len <= nominal; len++)
         shortCodes += counts[len];
     uint8_t widest[320], nominalLook[320];
-    for (unsigned k = 0; k < shortCodes; k++) {
-        widest[k] = sortedLength[k];
-        nominalLook[k] = uint8_t(nominal);
-    }
     for (unsigned k = used; k-- > shortCodes;) {
         unsigned len = sortedLength[k];
         bool sameRun = k + 1 < used;
         widest[k] = uint8_t(len);
-        nominalLook[k] = uint8_t(len <= nominal ? nominal : len);
+        nominalLook[k] = uint8_t(len);
         if (sameRun && len > l && (codes[k] >> (len - l)) ==
                                       (codes[k + 1] >> (sortedLength[k + 1] - l)))
             widest[k] = widest[k + 1];
-        if (sameRun && len > nominal && (codes[k] >> (len - nominal)) ==
-                                            (codes[k + 1] >> (sortedLength[k + 1] - nominal)))
+        if (sameRun && (codes[k] >> (len - nominal)) ==
+                           (codes[k + 1] >> (sortedLength[k + 1] - nominal)))
             nominalLook[k] = nominalLook[k + 1];
     }
 
     unsigned rootSize = 1u << l;
     if (rootSize > capacity)
         return 3;
+    // Over the valid codes: the most bits that reader looks at beyond a code, and that
+    // for the end-of-block code. Among the short codes the shortest valid one decides;
+    // only the fixed tables have invalid codes.
     unsigned overreach = 0, endOverreach = 0;
-    auto noteCode = [&](unsigned k, uint32_t e) {
-        unsigned len = sortedLength[k];
-        if (EntryOp(e) != OpInvalid && nominalLook[k] - len > overreach)
-            overreach = nominalLook[k] - len;
-        if (EntryOp(e) == OpEndOfBlock)
-            endOverreach = nominalLook[k] - len;
+    for (unsigned k = 0; k < shortCodes; k++)
+        if (!(SymbolEntry(sorted[k], 0, nonBase, base, extra) & EntryBad)) {
+            overreach = nominal - sortedLength[k];
+            break;
+        }
+    if (nonBase > 256 && lengths[256] && lengths[256] <= nominal)
+        endOverreach = nominal - lengths[256];
+    auto noteLongCode = [&](unsigned k, uint32_t e) {
+        unsigned beyond = nominalLook[k] - sortedLength[k];
+        if (!(e & EntryBad) && beyond > overreach)
+            overreach = beyond;
+        if (nonBase > 256 && sorted[k] == 256)
+            endOverreach = beyond;
     };
 
     // First-level codes in canonical order, which is by length: each is written once
@@ -202,25 +224,29 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     // entry; only an incomplete one leaves gaps to mark.
     unsigned filled = 1u << minLength;
     if (left > 0) {
-        for (unsigned i = 0; i < filled; i++) {
+        for (unsigned i = 0; i < filled; i++)
             entries[i] = MakeEntry(OpInvalid, 0, 0);
-            looks[i] = 0;
-        }
     }
+    uint16_t reversed[320];
     unsigned k = 0;
     for (unsigned len = minLength; len <= l; len++) {
         if (len > minLength) {
             std::memcpy(entries + filled, entries, filled * sizeof *entries);
-            std::memcpy(looks + filled, looks, filled);
             filled *= 2;
         }
         for (; k < used && sortedLength[k] == len; k++) {
             unsigned index = Reverse(codes[k], len);
+            reversed[k] = uint16_t(index);
             uint32_t e = SymbolEntry(sorted[k], len, nonBase, base, extra);
             entries[index] = e;
-            looks[index] = nominalLook[k];
-            noteCode(k, e);
+            if (k >= shortCodes)
+                noteLongCode(k, e);
         }
+    }
+    for (unsigned j = shortCodes; j < k; j++) {
+        unsigned len = sortedLength[j];
+        for (unsigned m = 0; m < (1u << (l - len)); m++)
+            looks[reversed[j] | m << len] = nominalLook[j];
     }
 
     // Longer codes go through sub-tables, each as wide as its longest code.
@@ -236,10 +262,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
             if (next + (1u << subBits) > capacity)
                 return 3;
             if (left > 0) {
-                for (unsigned i = 0; i < (1u << subBits); i++) {
+                for (unsigned i = 0; i < (1u << subBits); i++)
                     entries[next + i] = MakeEntry(OpInvalid, 0, 0);
-                    looks[next + i] = 0;
-                }
             }
             entries[rootIndex] = MakeEntry(OpSubTable + subBits, l, next);
             next += 1u << subBits;
@@ -251,10 +275,10 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
             entries[subStart + i] = e;
             looks[subStart + i] = nominalLook[k];
         }
-        noteCode(k, e);
+        noteLongCode(k, e);
     }
-    if (nonBase == 257)
-        PairLiterals(entries, l, sorted, sortedLength, codes, used);
+    if (nonBase == 257 && 2 * sortedLength[0] <= l)
+        PairLiterals(entries, l, sorted, sortedLength, reversed, used);
     table = HuffTable{entries, looks, l, nominal, overreach, endOverreach};
     return 0;
 }
