@@ -101,12 +101,53 @@ ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src, unsigne
     Restore32(dst + length, after);
 }
 
-// A source fewer than 16 bytes before dst.
+// For each distance below 16, which of the 16 bytes before dst each of the 32 bytes
+// from dst repeats: the pattern of the distance, laid out by a byte shuffle.
+struct NearPatterns {
+    alignas(16) uint8_t of[16][32];
+    constexpr NearPatterns() : of()
+    {
+        for (unsigned d = 1; d < 16; d++)
+            for (unsigned i = 0; i < 32; i++)
+                of[d][i] = uint8_t(i % d);
+    }
+};
+constexpr NearPatterns nearPatterns;
+
+// Picks v's bytes as the 16 at pattern say: SSSE3's pshufb, which every processor the
+// BMI2 build runs on has; inline assembly like bzhi below, so that the build needs no
+// target options.
+ZEVINF_ALWAYS_INLINE Bytes16 PickBytes(Bytes16 v, const uint8_t *pattern)
+{
+    Bytes16 p;
+    std::memcpy(&p, pattern, 16);
+#if defined(__x86_64__) && defined(__GNUC__)
+    __asm__("pshufb %1, %0" : "+x"(v) : "x"(p));
+    return v;
+#else
+    Bytes16 r;
+    for (unsigned i = 0; i < 16; i++)
+        r[i] = v[p[i] & 15];
+    return r;
+#endif
+}
+
+// A source fewer than 16 bytes before dst. With a byte shuffle (Shuffled), the bytes
+// before dst are loaded once and the copy stores two registers; without, later words
+// are read back from earlier stores, and each such read waits for them.
+template <bool Shuffled>
 ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigned length)
 {
     const uint8_t *src = dst - distance;
     Saved32 after = Save32(dst + length);
-    if (distance >= 8) {
+    if (Shuffled) {
+        Bytes16 v, low, high;
+        std::memcpy(&v, src, 16);
+        low = PickBytes(v, nearPatterns.of[distance]);
+        high = PickBytes(v, nearPatterns.of[distance] + 16);
+        std::memcpy(dst, &low, 16);
+        std::memcpy(dst + 16, &high, 16);
+    } else if (distance >= 8) {
         for (unsigned i = 0; i < 32; i += 8) {
             uint64_t w;
             std::memcpy(&w, src + i, 8);
@@ -341,7 +382,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         if (distance >= 16 && from <= WindowSize - 32) {
             CopyShortFar(window + wp, window + from, length);
         } else if (distance <= wp) {
-            CopyShortNear(window + wp, distance, length);
+            CopyShortNear<Bmi2>(window + wp, distance, length);
         } else {
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
             std::memmove(window + wp, window + from, first);
@@ -429,7 +470,8 @@ __attribute__((target("bmi2"))) bool DecodeFastBmi2(InflateFields &s)
 bool (*ChooseDecodeFast())(InflateFields &)
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") ? DecodeFastBmi2 : DecodeFastPlain;
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("ssse3") ? DecodeFastBmi2
+                                                                             : DecodeFastPlain;
 }
 
 bool (*const decodeFast)(InflateFields &) = ChooseDecodeFast();

@@ -842,9 +842,10 @@ TEST(ZevinfDecode, MatchesNearTheWindowsEnd)
 }
 
 // Short matches from every distance where the copy's way changes: sources overlapping
-// dst's second half (16-40 bytes back), sources in the previous lap just ahead of dst
-// (32 KiB less 0-40 bytes), which the first half's store must not disturb, and sources
-// in the previous lap whose 32 bytes would run past the window's end.
+// dst (1-15 bytes back, a repeated pattern) or its second half (16-56 bytes back),
+// sources in the previous lap just ahead of dst (32 KiB less 0-40 bytes), which the
+// first half's store must not disturb, and sources in the previous lap whose 32 bytes
+// would run past the window's end.
 TEST(ZevinfDecode, ShortMatchesAtEveryCloseDistance)
 {
     std::mt19937 rng(7);
@@ -854,12 +855,14 @@ TEST(ZevinfDecode, ShortMatchesAtEveryCloseDistance)
     for (int i = 0; i < 300; i++)
         f.Literal(uint8_t(rng()));
     f.FillTo(40000, rng);
-    for (unsigned k = 0; k <= 40; k++)
+    for (unsigned k = 0; k <= 55; k++)
         for (unsigned length = 3; length <= 34; length++) {
-            f.Match(length, 16 + k);
+            f.Match(length, 1 + k);
             f.Literal(uint8_t(rng()));
-            f.Match(length, 32768 - k);
-            f.Literal(uint8_t(rng()));
+            if (k <= 40) {
+                f.Match(length, 32768 - k);
+                f.Literal(uint8_t(rng()));
+            }
         }
     f.FillTo((f.out.size() / 32768 + 1) * 32768, rng);
     for (unsigned k = 0; k <= 40; k++)
