@@ -278,7 +278,7 @@ bool SetUpDynamic(InflateFields &s)
         codeLengths[order[i]] = uint8_t(v);
     }
     HuffTable codeLengthTable;
-    if (BuildHuffmanTable(codeLengths, 19, 19, nullptr, nullptr, 7, 7, w.codeLengthEntries,
+    if (BuildHuffmanTable(codeLengths, 19, Alphabet::CodeLength, 7, 7, w.codeLengthEntries,
                           w.codeLengthLooks, CodeLengthCapacity, false, codeLengthTable) != 0)
         return FailDecode(s, 5);
 
@@ -289,12 +289,11 @@ bool SetUpDynamic(InflateFields &s)
                     : ReadCodeLengths(s, SlowLengthReader{s, codeLengthTable}, lengths, total);
     if (!read)
         return false;
-    int r = BuildHuffmanTable(lengths, hlit, 257, LengthBase, LengthExtra, LitLookupBits, 9,
+    int r = BuildHuffmanTable(lengths, hlit, Alphabet::LiteralLength, LitLookupBits, 9,
                               w.litEntries, w.litLooks, LitCapacity, false, s.lit);
     if (r == 0)
-        r = BuildHuffmanTable(lengths + hlit, hdist, 0, DistanceBase, DistanceExtra,
-                              DistLookupBits, 6, w.distEntries, w.distLooks, DistCapacity, false,
-                              s.dist);
+        r = BuildHuffmanTable(lengths + hlit, hdist, Alphabet::Distance, DistLookupBits, 6,
+                              w.distEntries, w.distLooks, DistCapacity, false, s.dist);
     if (r != 0)
         return FailDecode(s, r == 3 ? 10 : 5);
     return true;

@@ -39,7 +39,7 @@ enum : uint32_t {
     EntryBad = 0x8000,
     EntryPair = EntryEnd,  // with EntryLiteral
 };
-inline uint32_t MakeEntry(unsigned op, unsigned bits, unsigned value)
+constexpr uint32_t MakeEntry(unsigned op, unsigned bits, unsigned value)
 {
     uint32_t e = bits << 8 | value << 16;
     if (op == OpLiteral)
@@ -196,8 +196,8 @@ void ResetDecoder(InflateFields &s);
 void DecodeAhead(InflateFields &s);
 bool BuildFixedTables(WorkArea &w);
 // 0 built, 1 incomplete, 2 over-subscribed, 3 table room exceeded.
-int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
-                      const uint16_t *base, const uint8_t *extra, unsigned wantBits,
+enum class Alphabet { LiteralLength, Distance, CodeLength };
+int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet, unsigned wantBits,
                       unsigned nominalBits, uint32_t *entries, uint8_t *looks,
                       unsigned capacity, bool acceptIncomplete, HuffTable &table);
 // The fast loop: runs while input and window room are ample; false on a failure.

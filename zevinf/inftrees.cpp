@@ -13,15 +13,17 @@ namespace zevinf {
 
 // RFC 1951, 3.2.5: lengths and extra bits of length codes 257..285; 286 and 287 exist
 // only in the fixed code and are invalid.
-const uint16_t LengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
-                                 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-const uint8_t LengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2,
-                                 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-const uint16_t DistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                   33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                   6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint16_t LengthBase[31] = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,  15,
+                                     17, 19, 23, 27, 31, 35, 43,  51,  59,  67,  83,
+                                     99, 115, 131, 163, 195, 227, 258, 0, 0};
+constexpr uint8_t LengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2,
+                                     3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+constexpr uint16_t DistanceBase[30] = {1,    2,    3,    4,    5,     7,     9,     13,
+                                       17,   25,   33,   49,   65,    97,    129,   193,
+                                       257,  385,  513,  769,  1025,  1537,  2049,  3073,
+                                       4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 namespace {
 
@@ -46,16 +48,27 @@ unsigned Reverse(unsigned code, unsigned length)
     return x >> (16 - length);
 }
 
-uint32_t SymbolEntry(unsigned symbol, unsigned bits, unsigned nonBase, const uint16_t *base,
-                     const uint8_t *extra)
-{
-    if (symbol < nonBase)
-        return symbol == 256 ? MakeEntry(OpEndOfBlock, bits, 0) : MakeEntry(OpLiteral, bits, symbol);
-    unsigned e = extra[symbol - nonBase];
-    if (e == OpInvalid)
-        return MakeEntry(OpInvalid, bits, 0);
-    return MakeEntry(e, bits, base[symbol - nonBase]);
-}
+// Every symbol's entry but for its code's length, which adds to bits 0-7 and 8-11
+// (MakeEntry): the entries of a table are made without branching on what each symbol is.
+struct SymbolProtos {
+    uint32_t literalLength[288], distance[30], codeLength[19];
+    constexpr SymbolProtos() : literalLength(), distance(), codeLength()
+    {
+        for (unsigned symbol = 0; symbol < 288; symbol++) {
+            unsigned i = symbol - 257;
+            literalLength[symbol] =
+                symbol < 256                 ? MakeEntry(OpLiteral, 0, symbol)
+                : symbol == 256              ? MakeEntry(OpEndOfBlock, 0, 0)
+                : LengthExtra[i] == OpInvalid ? MakeEntry(OpInvalid, 0, 0)
+                                              : MakeEntry(LengthExtra[i], 0, LengthBase[i]);
+        }
+        for (unsigned symbol = 0; symbol < 30; symbol++)
+            distance[symbol] = MakeEntry(DistanceExtra[symbol], 0, DistanceBase[symbol]);
+        for (unsigned symbol = 0; symbol < 19; symbol++)
+            codeLength[symbol] = MakeEntry(OpLiteral, 0, symbol);
+    }
+};
+constexpr SymbolProtos protos;
 
 }  // namespace
 
@@ -89,11 +102,14 @@ static unsigned ClipLookup(unsigned want, unsigned minLength, unsigned maxLength
     return want > maxLength ? maxLength : want < minLength ? minLength : want;
 }
 
-int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
-                      const uint16_t *base, const uint8_t *extra, unsigned wantBits,
+int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet, unsigned wantBits,
                       unsigned nominalBits, uint32_t *entries, uint8_t *looks,
                       unsigned capacity, bool acceptIncomplete, HuffTable &table)
 {
+    bool literals = alphabet == Alphabet::LiteralLength;
+    const uint32_t *proto = literals                         ? protos.literalLength
+                            : alphabet == Alphabet::Distance ? protos.distance
+                                                             : protos.codeLength;
     // The symbols in four stretches, each with its own histogram, so that runs of equal
     // lengths do not make each count wait for the one before; the same stretches place
     // the symbols below. Tables are built for every block.
@@ -203,17 +219,17 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
     // only the fixed tables have invalid codes.
     unsigned overreach = 0, endOverreach = 0;
     for (unsigned k = 0; k < shortCodes; k++)
-        if (!(SymbolEntry(sorted[k], 0, nonBase, base, extra) & EntryBad)) {
+        if (!(proto[sorted[k]] & EntryBad)) {
             overreach = nominal - sortedLength[k];
             break;
         }
-    if (nonBase > 256 && lengths[256] && lengths[256] <= nominal)
+    if (literals && lengths[256] && lengths[256] <= nominal)
         endOverreach = nominal - lengths[256];
     auto noteLongCode = [&](unsigned k, uint32_t e) {
         unsigned beyond = nominalLook[k] - sortedLength[k];
         if (!(e & EntryBad) && beyond > overreach)
             overreach = beyond;
-        if (nonBase > 256 && sorted[k] == 256)
+        if (literals && sorted[k] == 256)
             endOverreach = beyond;
     };
 
@@ -237,14 +253,12 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         for (; k < used && sortedLength[k] == len; k++) {
             unsigned index = Reverse(codes[k], len);
             reversed[k] = uint16_t(index);
-            uint32_t e = SymbolEntry(sorted[k], len, nonBase, base, extra);
-            entries[index] = e;
-            if (k >= shortCodes)
-                noteLongCode(k, e);
+            entries[index] = proto[sorted[k]] + len * 0x101;
         }
     }
     for (unsigned j = shortCodes; j < k; j++) {
         unsigned len = sortedLength[j];
+        noteLongCode(j, proto[sorted[j]]);
         for (unsigned m = 0; m < (1u << (l - len)); m++)
             looks[reversed[j] | m << len] = nominalLook[j];
     }
@@ -270,14 +284,14 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, unsigned nonBase,
         }
         unsigned index = Reverse(c & ((1u << (len - l)) - 1), len - l);
         unsigned step = 1u << (len - l), size = 1u << subBits;
-        uint32_t e = SymbolEntry(symbol, len - l, nonBase, base, extra);
+        uint32_t e = proto[symbol] + (len - l) * 0x101;
         for (unsigned i = index; i < size; i += step) {
             entries[subStart + i] = e;
             looks[subStart + i] = nominalLook[k];
         }
         noteLongCode(k, e);
     }
-    if (nonBase == 257 && 2 * sortedLength[0] <= l)
+    if (literals && 2 * sortedLength[0] <= l)
         PairLiterals(entries, l, sorted, sortedLength, reversed, used);
     table = HuffTable{entries, looks, l, nominal, overreach, endOverreach};
     return 0;
@@ -295,13 +309,13 @@ bool BuildFixedTables(WorkArea &w)
         lengths[i] = 7;
     for (; i < 288; i++)
         lengths[i] = 8;
-    if (BuildHuffmanTable(lengths, 288, 257, LengthBase, LengthExtra, LitLookupBits, 7,
+    if (BuildHuffmanTable(lengths, 288, Alphabet::LiteralLength, LitLookupBits, 7,
                           w.fixedLitEntries, w.fixedLitLooks, FixedLitCapacity, false,
                           w.fixedLit) != 0)
         return false;
     for (i = 0; i < 30; i++)
         lengths[i] = 5;
-    if (BuildHuffmanTable(lengths, 30, 0, DistanceBase, DistanceExtra, DistLookupBits, 5,
+    if (BuildHuffmanTable(lengths, 30, Alphabet::Distance, DistLookupBits, 5,
                           w.fixedDistEntries, w.fixedDistLooks, FixedDistCapacity, true,
                           w.fixedDist) != 0)
         return false;
