@@ -2,13 +2,15 @@
 # Compares the library in the working tree with the one at a git revision: both are
 # compiled alike (optimised, no sanitizers) and take turns in one process on each
 # input of scripts/bench-zevinf.sh, which must have been run once to make them.
-#   scripts/bench-zevinf-ab.sh [revision, default HEAD] [rounds, default 16]
+#   scripts/bench-zevinf-ab.sh [revision] [rounds] [read size]
+# (defaults HEAD, 16 rounds, 65536-byte reads)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZOLT_BUILD_ROOT:-$root/build}/bench-native
 data=${ZOLT_BUILD_ROOT:-$root/build}/bench-data
 rev=${1:-HEAD}
 rounds=${2:-16}
+piece=${3:-65536}
 
 if [ ! -f "$data/text-6.gz" ]; then
     echo "no inputs in $data: run scripts/bench-zevinf.sh first" >&2
@@ -35,5 +37,5 @@ compile "$root/zevinf" "$work/b.so"
 echo "A = zevinf at $(git -C "$root" rev-parse --short "$rev"), B = the working tree; thread CPU time"
 for name in text-6 text-9 mixed-6 mixed-9; do
     printf '%-8s ' "$name"
-    "$build/bin/zevinf_ab" "$work/a.so" "$work/b.so" "$data/$name.gz" "$rounds"
+    "$build/bin/zevinf_ab" "$work/a.so" "$work/b.so" "$data/$name.gz" "$rounds" "$piece"
 done
