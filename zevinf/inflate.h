@@ -222,11 +222,6 @@ inline void ForwardCopy(uint8_t *dst, const uint8_t *src, unsigned n)
     }
 }
 
-extern const uint16_t LengthBase[31];
-extern const uint8_t LengthExtra[31];
-extern const uint16_t DistanceBase[30];
-extern const uint8_t DistanceExtra[30];
-
 uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length);
 // The ways Crc32Update may take, the fastest the processor has chosen at start; each
 // one here, for tests, any length from any address.
