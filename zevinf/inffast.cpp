@@ -224,29 +224,38 @@ ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 // PutLiterals for an entry that may not be a literal, without a branch: anything else
 // drops no bits, leaves wp and stores into `sink`. Whether a literal follows a literal
 // is as good as random in binary data; a branch on it would be mispredicted often.
-ZEVINF_ALWAYS_INLINE void MaybePutLiterals(uint8_t *window, unsigned &wp, uint64_t &bits,
-                                           uint64_t &count, uint32_t e, uint8_t *sink)
+// Returns the entry that follows: looked up as if e were a literal, before knowing
+// whether it is one, so that the lookup does not wait for that test; for anything
+// else, e itself.
+ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, uint64_t &bits,
+                                               uint64_t &count, uint32_t e,
+                                               const uint32_t *litTable, uint8_t *sink)
 {
     static_assert(EntryLiteral == 1u << 12, "the literal flag's bit");
     uintptr_t take = uintptr_t(0) - ((e >> 12) & 1);  // all ones for a literal
-    // The bits dropped are on the path to the next lookup: a conditional move puts one
-    // step there where the mask takes three, and compilers turn the select into a branch.
+    uint64_t shifted = bits >> (e & 63);
+    uint32_t next = litTable[shifted & ((1u << LitLookupBits) - 1)];
     uint32_t dropped = e;
+    // Conditional moves: compilers turn these selects into branches.
 #if defined(__x86_64__) && defined(__GNUC__)
-    __asm__("test %2, %1\n\tcmovz %3, %0"
-            : "+r"(dropped)
-            : "r"(e), "i"(EntryLiteral), "r"(0u)
+    __asm__("test %4, %3\n\tcmovz %5, %0\n\tcmovz %3, %1\n\tcmovz %6, %2"
+            : "+r"(dropped), "+r"(next), "+r"(shifted)
+            : "r"(e), "i"(EntryLiteral), "r"(0u), "r"(bits)
             : "cc");
 #else
     dropped &= uint32_t(take);
+    next = take ? next : e;
+    shifted = take ? shifted : bits;
 #endif
-    DropEntry(bits, count, dropped);
+    bits = shifted;
+    count -= dropped;
     unsigned pair = (e >> 14) & 1;
     unsigned old = window[wp + 1];
     uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
     uintptr_t at = uintptr_t(window + wp), none = uintptr_t(sink);
     std::memcpy(reinterpret_cast<uint8_t *>(none + ((at - none) & take)), &both, 2);
     wp += (1 + pair) & unsigned(take);
+    return next;
 }
 
 // The bits that follow an entry's code, from the bits as they were before it: the
@@ -302,8 +311,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         // next lookup still has 34. A third entry taken the same way costs more in the
         // lookups' latency than the branches it spares.
         e = r.litTable[bits & LitMask];
-        MaybePutLiterals(window, wp, bits, count, e, r.sink);
-        e = r.litTable[bits & LitMask];
+        e = MaybePutLiterals(window, wp, bits, count, e, r.litTable, r.sink);
         Refill(bits, count, r.in);
         // A run of literals mostly ends in a length: taken in this round, the match
         // spares a return to the loop's test and a branch on what the entry is.
