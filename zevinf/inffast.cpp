@@ -236,11 +236,13 @@ ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, ui
     uint64_t shifted = bits >> (e & 63);
     uint32_t next = litTable[shifted & ((1u << LitLookupBits) - 1)];
     uint32_t dropped = e;
-    // Conditional moves: compilers turn these selects into branches.
+    // Conditional moves: compilers turn these selects into branches. `dropped` starts
+    // as e and is written last; the outputs written before an input is read are
+    // early-clobbered, so that no input shares their registers.
 #if defined(__x86_64__) && defined(__GNUC__)
-    __asm__("test %4, %3\n\tcmovz %5, %0\n\tcmovz %3, %1\n\tcmovz %6, %2"
-            : "+r"(dropped), "+r"(next), "+r"(shifted)
-            : "r"(e), "i"(EntryLiteral), "r"(0u), "r"(bits)
+    __asm__("test %3, %0\n\tcmovz %0, %1\n\tcmovz %5, %2\n\tcmovz %4, %0"
+            : "+r"(dropped), "+&r"(next), "+&r"(shifted)
+            : "i"(EntryLiteral), "r"(0u), "r"(bits)
             : "cc");
 #else
     dropped &= uint32_t(take);
