@@ -21,7 +21,7 @@ endfunction()
 # One GoogleTest program; each test case becomes a ctest test. Cross-built programs
 # are listed and run through the Wine wrapper (the toolchain's emulator).
 function(zolt_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   zolt_warnings(${name})
@@ -48,5 +48,5 @@ function(zolt_gtest name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    TEST_PREFIX "${ZOLT_CONFIG}.")
+    TEST_PREFIX "${ZOLT_CONFIG}.${T_PREFIX}")
 endfunction()
