@@ -306,14 +306,23 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     uint64_t &bits = r.bits, &count = r.count;
     unsigned &wp = r.wp;
     uint32_t &e = r.e;
+    // Both lookups that may follow e's code are made before the branch on what e is:
+    // it goes either way in binary data, and the one it needs is ready when it turns
+    // out mispredicted. For anything but a literal or a length the shift is meaningless
+    // and the masked lookups harmless.
+    uint64_t past = bits >> (e & 63);
+    uint32_t litAfter = r.litTable[past & LitMask];
+    uint32_t distAfter = r.distTable[past & DistMask];
     if (e & EntryLiteral) {
-        DropEntry(bits, count, e);
+        bits = past;
+        count -= e;
         PutLiterals(window, wp, e);
         // One more first-level entry fits in what is left (2 x 11 bits of 56), and the
         // next lookup still has 34. A third entry taken the same way costs more in the
         // lookups' latency than the branches it spares.
-        e = r.litTable[bits & LitMask];
-        e = MaybePutLiterals(window, wp, bits, count, e, r.litTable, r.sink);
+        e = MaybePutLiterals(window, wp, bits, count, litAfter, r.litTable, r.sink);
+        // A length's code and extra bits and the distance lookup fit in those 34 too.
+        distAfter = r.distTable[(bits >> (e & 63)) & DistMask];
         Refill(bits, count, r.in);
         // A run of literals mostly ends in a length: taken in this round, the match
         // spares a return to the loop's test and a branch on what the entry is.
@@ -344,12 +353,13 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
             r.blockEnded = true;
             return false;
         }
+        distAfter = r.distTable[(bits >> (e & 63)) & DistMask];
     }
     uint64_t before = bits;
     DropEntry(bits, count, e);
     unsigned length = EntryValue(e) + ExtraOf<Bmi2>(before, e);
 
-    e = r.distTable[bits & DistMask];
+    e = distAfter;
     if (e & EntryExceptional) {
         if (!(e & EntryBad)) {
             unsigned index = EntryValue(e) + ExtraOf<Bmi2, true>(bits, e);
