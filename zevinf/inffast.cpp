@@ -199,6 +199,9 @@ ZEVINF_ALWAYS_INLINE void CopyWithin(uint8_t *dst, unsigned length, unsigned dis
 // The loop itself, inlined into a plain build and, where the processor has BMI2, a
 // build whose variable shifts and masks are single instructions.
 
+// Every table's first level is as wide as these, whatever its codes.
+constexpr uint64_t LitMask = (1u << LitLookupBits) - 1, DistMask = (1u << DistLookupBits) - 1;
+
 // The low byte of an entry is the number of bits to drop; the count of buffered bits
 // lives in the low byte of `count` too, so the whole entry can be subtracted from it.
 ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
@@ -234,7 +237,7 @@ ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, ui
     static_assert(EntryLiteral == 1u << 12, "the literal flag's bit");
     uintptr_t take = uintptr_t(0) - ((e >> 12) & 1);  // all ones for a literal
     uint64_t shifted = bits >> (e & 63);
-    uint32_t next = litTable[shifted & ((1u << LitLookupBits) - 1)];
+    uint32_t next = litTable[shifted & LitMask];
     uint32_t dropped = e;
     // Conditional moves: compilers turn these selects into branches. `dropped` starts
     // as e and is written last; the outputs written before an input is read are
@@ -277,9 +280,6 @@ ZEVINF_ALWAYS_INLINE unsigned ExtraOf(uint64_t before, uint32_t e)
         kept = before & Mask(e & 63);
     return unsigned(kept >> (Flagged ? EntryBits(e) : (e >> 8) & 63));
 }
-
-// Every table's first level is as wide as these, whatever its codes.
-constexpr uint64_t LitMask = (1u << LitLookupBits) - 1, DistMask = (1u << DistLookupBits) - 1;
 
 // What the loop keeps in registers.
 struct FastRegs {
