@@ -91,12 +91,64 @@ zolt_stop_wineserver() {
 # window it hides or destroys; on our own display windows stay unmanaged.
 zolt_set_window_management() {
     local managed=Y
-    [ -n "$ZOLT_STARTED_XVFB" ] && managed=N
+    [ -n "$ZOLT_STARTED_XVFB" ] && [ -z "$ZOLT_WM_PID" ] && managed=N
     "$ZOLT_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
+}
+
+# Tests point and click through the X server, as a hand on a mouse does: they ask
+# this small server, which runs xdotool (XTest) on the display, over loopback.
+ZOLT_XINPUT_PID=
+zolt_start_xinput() {
+    [ -n "${ZOLT_XINPUT_PORT:-}" ] && return 0
+    command -v xdotool >/dev/null && command -v python3 >/dev/null || return 0
+    local portfile i
+    portfile=$(mktemp -u "${TMPDIR:-/tmp}/zolt-xinput.XXXXXX")
+    python3 "$ZOLT_ROOT/scripts/xinput-server.py" "$portfile" </dev/null >/dev/null 2>&1 &
+    ZOLT_XINPUT_PID=$!
+    for i in $(seq 1 100); do
+        [ -s "$portfile" ] && break
+        sleep 0.05
+    done
+    if [ -s "$portfile" ]; then
+        export ZOLT_XINPUT_PORT=$(cat "$portfile")
+    fi
+    rm -f "$portfile"
+}
+
+zolt_stop_xinput() {
+    if [ -n "$ZOLT_XINPUT_PID" ]; then
+        kill "$ZOLT_XINPUT_PID" 2>/dev/null
+        wait "$ZOLT_XINPUT_PID" 2>/dev/null
+        ZOLT_XINPUT_PID=
+        unset ZOLT_XINPUT_PORT
+    fi
+}
+
+# ZOLT_TEST_WM=openbox runs the tests under a window manager on our own display.
+ZOLT_WM_PID=
+zolt_start_window_manager() {
+    [ "${ZOLT_TEST_WM:-}" = openbox ] && [ -n "$ZOLT_STARTED_XVFB" ] || return 0
+    openbox --sm-disable </dev/null >/dev/null 2>&1 &
+    ZOLT_WM_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+}
+
+zolt_stop_window_manager() {
+    if [ -n "$ZOLT_WM_PID" ]; then
+        kill "$ZOLT_WM_PID" 2>/dev/null
+        wait "$ZOLT_WM_PID" 2>/dev/null
+        ZOLT_WM_PID=
+    fi
 }
 
 zolt_wine_session_start() {
     zolt_start_display || return 1
+    zolt_start_window_manager
+    zolt_start_xinput
     zolt_prepare_prefix
     zolt_start_wineserver
     zolt_set_window_management
@@ -104,5 +156,7 @@ zolt_wine_session_start() {
 
 zolt_wine_session_stop() {
     zolt_stop_wineserver
+    zolt_stop_xinput
+    zolt_stop_window_manager
     zolt_stop_display
 }

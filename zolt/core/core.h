@@ -69,6 +69,16 @@ void SetOperationBusy(bool busy);
 void PointerMove(HWND mainWindow, int x, int y);
 void PointerLeftRelease(HWND mainWindow, int x, int y);
 void PointerRightRelease(HWND mainWindow, int x, int y);
+// The cover (cover.cpp): from the mode command to the choice, a window of ZOLT's
+// own over every other one, so that the capture gets the clicks over other
+// programs and they get none. Esc, held as a hot key of the main window's
+// (kCancelPointingHotKey) while it shows, cancels like the right button.
+constexpr int kCancelPointingHotKey = 0x7F00;
+void ShowPointingCover(HWND mainWindow);
+void HidePointingCover();
+bool PointingCoverShown();
+// The window at the screen point as if the cover were not there.
+HWND WindowBeneathCover(POINT screen);
 // Decrypt and Test Sig run once more when the report window raised it (a missing
 // key has just been fetched); they lower it before they run.
 extern bool RepeatOperation;

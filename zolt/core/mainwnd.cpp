@@ -46,6 +46,7 @@ static void OnPaint(HWND window)
 
 static void OnDestroy(HWND window)
 {
+    HidePointingCover();
     RequestHelp(window, HELP_QUIT, 0);
     LeaveClipboardChain(window);
     PostQuitMessage(0);
@@ -101,6 +102,21 @@ static void OnRightButtonUp(HWND window, int x, int y, UINT keys)
     FORWARD_WM_RBUTTONUP(window, x, y, keys, DefWindowProcA);
 }
 
+// Whoever takes the capture while the user points (a menu, another program's
+// drag, a switch of task) ends the pointing as the right button would: nothing
+// may stay covered or grabbed.
+static void OnCaptureChanged(HWND window, HWND taker)
+{
+    if (PointingCoverShown() && taker != window)
+        PointerRightRelease(window, 0, 0);
+}
+
+static void OnHotKey(HWND window, int id, UINT, UINT)
+{
+    if (id == kCancelPointingHotKey && PointingCoverShown())
+        PointerRightRelease(window, 0, 0);
+}
+
 static void OnDropFiles(HWND window, HDROP drop)
 {
     POINT point = {};
@@ -137,6 +153,10 @@ LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HANDLE_MSG(window, WM_LBUTTONUP, OnLeftButtonUp);
         HANDLE_MSG(window, WM_RBUTTONUP, OnRightButtonUp);
         HANDLE_MSG(window, WM_DROPFILES, OnDropFiles);
+        HANDLE_MSG(window, WM_HOTKEY, OnHotKey);
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged(window, (HWND)lParam);
+        return 0;
         HANDLE_MSG(window, WM_CHANGECBCHAIN, OnChangeClipboardChain);
         HANDLE_MSG(window, WM_DRAWCLIPBOARD, OnDrawClipboard);
     case WM_REINITIALIZE:

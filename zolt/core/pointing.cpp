@@ -25,7 +25,7 @@ HWND WindowAtPoint(HWND mainWindow, int x, int y, POINT *inFirst)
 {
     POINT screen = {x, y};
     ClientToScreen(mainWindow, &screen);
-    HWND first = WindowFromPoint(screen);
+    HWND first = WindowBeneathCover(screen);
     if (!first)
         return nullptr;
     POINT client = screen;
@@ -161,6 +161,7 @@ void PointerLeftRelease(HWND mainWindow, int x, int y)
 {
     if (g_main.OperationBusy)
         return;
+    HidePointingCover();
     ReleaseCapture();
     POINT inFirst = {};
     HWND target = WindowAtPoint(mainWindow, x, y, &inFirst);

@@ -77,9 +77,11 @@ void SetStatus(HWND window, int stringNumber)
     switch (stringNumber) {
     case IDS_LOOKING:
         SetCapture(window);
+        ShowPointingCover(window);
         LockMenus(window);
         break;
     case IDS_IDLE:
+        HidePointingCover();
         ReleaseCapture();
         UnlockMenus(window);
         g_main.OperationBusy = false;

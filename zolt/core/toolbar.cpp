@@ -18,6 +18,7 @@
 #include "zones/zones.h"
 
 INT_PTR CALLBACK FNTOPTOOLBARWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+static void LetModeButtonsDrag(HWND toolbar);
 
 struct ToolbarButton {
     RECT rectangle;   // screen coordinates, for the hit tests of a drag
@@ -164,6 +165,7 @@ static void InitToolbar(HWND toolbar)
     Refresh(toolbar);
     g_toolbar.buttonPointer = LoadCursorA(g_app.instance, "button");
     AddDescriptions(toolbar);
+    LetModeButtonsDrag(toolbar);
 
     for (ToolbarButton &b : g_toolbar.buttons)
         SetPosition(toolbar, b, ReadSettingInt("ButtonLoc", b.caption.c_str(), 0));
@@ -212,7 +214,9 @@ static void ButtonClicked(HWND toolbar, int control)
         if (a.control != control)
             continue;
         if (a.command) {
-            SendMessageA(main, WM_COMMAND, (WPARAM)a.command, 0);
+            // The button sends this before it lets go of the mouse capture; posted,
+            // the command runs after, and a mode keeps the capture it takes.
+            PostMessageA(main, WM_COMMAND, (WPARAM)a.command, 0);
         } else if (HMENU menu = TopLevelMenu(a.menu)) {
             POINT at;
             GetCursorPos(&at);
@@ -221,6 +225,38 @@ static void ButtonClicked(HWND toolbar, int control)
         return;
     }
     (void)toolbar;
+}
+
+// Pressing an operation's button and dragging off it points with the button held,
+// as finder tools do; releasing over the target chooses it. The right button
+// rearranges the toolbar instead, so the two drags never meet.
+static LRESULT CALLBACK ModeButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR command)
+{
+    if (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) && GetCapture() == button) {
+        RECT area;
+        POINT at;
+        GetWindowRect(button, &area);
+        GetCursorPos(&at);
+        HWND main = MainWindow();
+        if (!PtInRect(&area, at) && main && !g_main.OperationBusy) {
+            ReleaseCapture();  // the button pops up and sends no click
+            SendMessageA(main, WM_COMMAND, (WPARAM)command, 0);
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(button, ModeButtonProc, 0);
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+static void LetModeButtonsDrag(HWND toolbar)
+{
+    for (const ButtonAction &a : kActions) {
+        HWND button = GetDlgItem(toolbar, a.control);
+        if (button && a.command && ModeOfCommand(a.command) >= 0)
+            SetWindowSubclass(button, ModeButtonProc, 0, (DWORD_PTR)a.command);
+    }
 }
 
 static int ButtonAt(POINT at, bool last)
