@@ -17,12 +17,21 @@ import threading
 VERBS = {"mousemove", "mousedown", "mouseup", "click", "key", "keydown", "keyup", "getmouselocation"}
 
 
+def where_pointer_is():
+    done = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True, timeout=20)
+    fields = dict(f.split(":", 1) for f in done.stdout.split() if ":" in f)
+    return fields.get("x"), fields.get("y")
+
+
 def run(line):
     words = line.split()
     if not words or words[0] not in VERBS:
         return "2 unknown request\n"
     if words[0] == "mousemove":
-        # --sync returns only once the pointer is there.
+        # --sync returns only once the pointer is there, and waits for ever when it
+        # is there already.
+        if len(words) == 3 and where_pointer_is() == (words[1], words[2]):
+            return "0 \n"
         words = ["mousemove", "--sync"] + words[1:]
     done = subprocess.run(["xdotool"] + words, capture_output=True, text=True, timeout=20)
     return "%d %s\n" % (done.returncode, (done.stdout + done.stderr).strip().replace("\n", " "))

@@ -119,8 +119,9 @@ Timing Operate(const Process &zolt, HWND main, HWND edit, UINT command, const st
     RECT r = WindowRect(edit);
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     MouseMove(x, y);
+    MouseDown();
     LONGLONG start = Now();
-    MouseReleaseAt(x, y);
+    MouseUp();
     LONGLONG landed = 0;
     bool answered = false;
     WaitUntil([&] {

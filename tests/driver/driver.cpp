@@ -1,3 +1,5 @@
+#include <winsock2.h>
+
 #include "driver.h"
 #include "pointerhook.h"
 
@@ -759,65 +761,80 @@ POINT CursorPosition()
     return point;
 }
 
-bool MouseMove(int x, int y)
+// Mouse input, and the keys of RealKeys, go through the X server (XTest), as a
+// hand on a mouse does: SendInput under Wine reaches the programs without X, and
+// lets a test make what no person can. A small server beside the display runs
+// xdotool for us (scripts/xinput-server.py); it answers once X has the events.
+static bool XInput(const std::string &request)
 {
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    // Absolute positions are in 1/65536 of the screen; round up so that the
-    // system's scaling lands on the wanted pixel.
-    input.mi.dx = (LONG)(((long long)x * 65536 + width - 1) / width);
-    input.mi.dy = (LONG)(((long long)y * 65536 + height - 1) / height);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    std::vector<INPUT> inputs{input};
-    if (!Send(inputs))
+    static SOCKET connection = INVALID_SOCKET;
+    if (connection == INVALID_SOCKET) {
+        const char *port = getenv("ZOLT_XINPUT_PORT");
+        if (!port || !*port) {
+            fprintf(stderr, "driver: no X input server (ZOLT_XINPUT_PORT); run under scripts/wine-run\n");
+            return false;
+        }
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            return false;
+        connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons((u_short)atoi(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connection == INVALID_SOCKET || connect(connection, (sockaddr *)&address, sizeof address) != 0) {
+            fprintf(stderr, "driver: the X input server on port %s does not answer\n", port);
+            if (connection != INVALID_SOCKET)
+                closesocket(connection);
+            connection = INVALID_SOCKET;
+            return false;
+        }
+    }
+    std::string line = request + "\n";
+    if (send(connection, line.data(), (int)line.size(), 0) != (int)line.size())
         return false;
-    auto arrived = [&]() {
-        POINT p = CursorPosition();
-        return p.x == x && p.y == y;
-    };
-    if (WaitUntil(arrived, 1000, 10))
+    std::string answer;
+    char c;
+    while (recv(connection, &c, 1, 0) == 1 && c != '\n')
+        answer += c;
+    if (answer.rfind("0 ", 0) == 0 || answer == "0")
         return true;
-    SetCursorPos(x, y);
-    return WaitUntil(arrived, 1000, 10);
+    fprintf(stderr, "driver: \"%s\" failed: %s\n", request.c_str(), answer.c_str());
+    return false;
 }
 
-static DWORD ButtonFlag(Button button, bool down)
+bool MouseMove(int x, int y)
+{
+    if (!XInput("mousemove " + std::to_string(x) + " " + std::to_string(y)))
+        return false;
+    // X has moved the pointer; Wine learns of it from the motion event.
+    return WaitUntil(
+        [&]() {
+            POINT p = CursorPosition();
+            return p.x == x && p.y == y;
+        },
+        3000, 10);
+}
+
+static const char *ButtonNumber(Button button)
 {
     switch (button) {
-    case Button::Right: return down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-    case Button::Middle: return down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
-    default: return down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    case Button::Right: return "3";
+    case Button::Middle: return "2";
+    default: return "1";
     }
 }
 
-bool MouseDown(Button button)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = ButtonFlag(button, true);
-    std::vector<INPUT> inputs{input};
-    return Send(inputs);
-}
+bool MouseDown(Button button) { return XInput(std::string("mousedown ") + ButtonNumber(button)); }
 
-bool MouseUp(Button button)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = ButtonFlag(button, false);
-    std::vector<INPUT> inputs{input};
-    return Send(inputs);
-}
+bool MouseUp(Button button) { return XInput(std::string("mouseup ") + ButtonNumber(button)); }
 
 bool MouseClick(int x, int y, Button button)
 {
     return MouseMove(x, y) && MouseDown(button) && MouseUp(button);
 }
 
-bool MouseReleaseAt(int x, int y, Button button)
-{
-    return MouseMove(x, y) && MouseUp(button);
-}
+bool RealKeys(const std::string &keys) { return XInput("key " + keys); }
 
 // Handles of pointers mean nothing in another process, so the question is asked
 // inside it: a message hook loads our small library there, which compares what

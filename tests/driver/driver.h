@@ -185,17 +185,18 @@ HWND FocusedWindow();   // the focused window of the foreground thread
 HWND CaptureOf(HWND window);  // the window holding the mouse capture in that window's thread
 HWND FocusOf(HWND window);    // the window holding the keyboard focus in that window's thread
 
+// The mouse, through the X server (XTest) as a person's hand drives it: the input
+// goes wherever the system sends it. Each returns once X has the events; what
+// the programs make of them is for the caller to wait for.
 enum class Button { Left, Right, Middle };
-bool MouseMove(int x, int y);   // screen coordinates
+bool MouseMove(int x, int y);   // screen coordinates; waits until the pointer is there
 bool MouseDown(Button button = Button::Left);
 bool MouseUp(Button button = Button::Left);
 bool MouseClick(int x, int y, Button button = Button::Left);
 POINT CursorPosition();
-// The mouse input goes wherever the system sends it: while another program holds
-// the capture, that program gets the moves and the releases.
-// Moves to the screen point and releases the button there, with no press first:
-// the end of a pointing that a program began by taking the capture.
-bool MouseReleaseAt(int x, int y, Button button = Button::Left);
+// Keys through the X server in xdotool's words: "Escape", "ctrl+shift+F9". For
+// what only real keys reach, such as hot keys held by another program.
+bool RealKeys(const std::string &keys);
 
 // The pointer that the thread of the window shows now, as the first of the names
 // that loads as it in that program: a pointer resource of its program file, or

@@ -86,7 +86,7 @@ TEST(Driver, TypesClicksAndReadsWindows)
     EXPECT_FALSE(probe.Running());
 }
 
-TEST(Driver, MovesReleasesAndNamesThePointerOfAProgramHoldingTheCapture)
+TEST(Driver, MovesClicksAndNamesThePointerOfAProgramHoldingTheCapture)
 {
     Process probe;
     ASSERT_TRUE(probe.Start(ProbeOptions("capture"))) << probe.Error();
@@ -97,18 +97,18 @@ TEST(Driver, MovesReleasesAndNamesThePointerOfAProgramHoldingTheCapture)
     const struct {
         int x;
         const char *pointer;
-    } moves[] = {{100, "#32515"}, {900, "#32514"}, {120, "#32515"}};
+    } moves[] = {{200, "#32515"}, {900, "#32514"}, {220, "#32515"}};
     for (const auto &m : moves) {
-        ASSERT_TRUE(MouseMove(m.x, 700));
-        std::string moved = "move " + std::to_string(m.x) + ",700";
+        ASSERT_TRUE(MouseMove(m.x, 300));
+        std::string moved = "move " + std::to_string(m.x) + ",300";
         ASSERT_TRUE(WaitUntil([&]() { return WindowText(window) == moved; }, 5000)) << WindowText(window);
         EXPECT_EQ(m.pointer, PointerName(window, pointers)) << m.x;
     }
     EXPECT_EQ("", PointerName(window, {"#32512"}));
 
     for (Button button : {Button::Right, Button::Left}) {
-        POINT at = {700, 650};
-        ASSERT_TRUE(MouseReleaseAt(at.x, at.y, button));
+        POINT at = {700, 320};
+        ASSERT_TRUE(MouseClick(at.x, at.y, button));
         ScreenToClient(window, &at);
         std::string released = std::string(button == Button::Left ? "left " : "right ") + std::to_string(at.x) +
                                "," + std::to_string(at.y);

@@ -5,8 +5,8 @@
 //       shows a window with an edit control; clicks and keys on the window itself
 //       are written into its title.
 //   probe capture
-//       the same window, holding the mouse capture: over the left half of the
-//       screen it shows the cross pointer, elsewhere the hourglass.
+//       the same window, 1000 pixels wide, holding the mouse capture: over the
+//       left half of the screen it shows the cross pointer, elsewhere the hourglass.
 #include <windows.h>
 
 #include <cstdio>
@@ -58,7 +58,7 @@ static int ShowWindowProbe(HINSTANCE instance, bool capture)
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszClassName = "DriverProbe";
     RegisterClassA(&wc);
-    HWND window = CreateWindowA("DriverProbe", "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+    HWND window = CreateWindowA("DriverProbe", "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, capture ? 1000 : 400, 300,
                                 nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;

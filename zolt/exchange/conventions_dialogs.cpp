@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kRecordRoom = 1024;
 constexpr size_t kListRoom = 64 * 1024;
 constexpr UINT_PTR kHintTimer = 123;
+// Posted by Add: the search starts once the button has let go of the mouse.
+constexpr UINT WM_STARTSEARCH = WM_APP + 0x51;
 
 std::string ControlText(HWND dialog, int control)
 {
@@ -241,6 +243,7 @@ void EndSearch(HWND dialog)
 {
     ClassDialog *state = DialogState(dialog);
     state->searching = false;
+    HidePointingCover();
     ReleaseCapture();
     DisarmKeySender();
     KillTimer(dialog, kHintTimer);
@@ -263,6 +266,9 @@ void OnAdd(HWND dialog)
         state->hintFont = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0,
                                       "Times New Roman");
     }
+    state->searching = true;
+    SetCapture(dialog);
+    ShowPointingCover(dialog);  // before the hint, which must show above it
     POINT at;
     GetCursorPos(&at);
     if (state->hint)
@@ -270,8 +276,6 @@ void OnAdd(HWND dialog)
     state->hint = ShowPopup(dialog, "Click the right mouse button to cancel the search", state->hintFont, at.x + 16,
                             at.y + 16);
     SetTimer(dialog, kHintTimer, 3000, nullptr);
-    state->searching = true;
-    SetCapture(dialog);
     SetCursor(LoadCursor(nullptr, IDC_CROSS));
 }
 
@@ -279,7 +283,7 @@ std::string ClassAtPoint(HWND dialog, LPARAM lParam)
 {
     POINT screen = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
     ClientToScreen(dialog, &screen);
-    HWND window = WindowFromPoint(screen);
+    HWND window = WindowBeneathCover(screen);
     if (!window)
         return "";
     POINT client = screen;
@@ -377,7 +381,7 @@ INT_PTR OnClassCommand(HWND dialog, int control, int code)
                 MakeCurrent(dialog, index);
         }
         return TRUE;
-    case IDC_CLASS_ADD: OnAdd(dialog); return TRUE;
+    case IDC_CLASS_ADD: PostMessageA(dialog, WM_STARTSEARCH, 0, 0); return TRUE;
     case IDC_CLASS_DEL: OnDelete(dialog); return TRUE;
     case IDOK: OnClassOk(dialog); return TRUE;
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
@@ -407,6 +411,18 @@ INT_PTR CALLBACK FNCLASSINFOWNDPROC(HWND dialog, UINT message, WPARAM wParam, LP
         return TRUE;
     case WM_RBUTTONUP:
         if (state && state->searching)
+            EndSearch(dialog);
+        return TRUE;
+    case WM_STARTSEARCH:
+        if (state && !state->searching)
+            OnAdd(dialog);
+        return TRUE;
+    case WM_HOTKEY:  // Esc while searching
+        if (state && state->searching && wParam == kCancelPointingHotKey)
+            EndSearch(dialog);
+        return TRUE;
+    case WM_CAPTURECHANGED:
+        if (state && state->searching && (HWND)lParam != dialog)
             EndSearch(dialog);
         return TRUE;
     case WM_TIMER:

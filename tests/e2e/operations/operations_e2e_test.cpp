@@ -303,8 +303,7 @@ TEST_F(Operations, TheRightButtonCancelsARunningPgpAndTheTextComesBack)
         // Over ZOLT's window, where the capture sees the click whichever program
         // is in front.
         RECT r = WindowRect(main);
-        MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        MouseReleaseAt((r.left + r.right) / 2, (r.top + r.bottom) / 2, Button::Right);
+        MouseClick((r.left + r.right) / 2, (r.top + r.bottom) / 2, Button::Right);
         cancelled = true;
         WaitUntil([&] { return TextOf(edit) == kLetter; }, kOpTimeout);
         // The batch removes the flag file when PGP has ended.

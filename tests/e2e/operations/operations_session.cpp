@@ -208,8 +208,7 @@ std::vector<std::string> OperationSession::Operate(UINT command, HWND editor, co
     }
     RECT r = WindowRect(editor);
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    MouseMove(x, y);
-    MouseReleaseAt(x, y);
+    MouseClick(x, y);
     return AnswerUntilIdle(a);
 }
 

@@ -109,7 +109,7 @@ TEST_F(ConventionDialogs, AClassIsAddedByPointingOnceAndDeletingAllReseeds)
         // would be no move at all.
         ASSERT_TRUE(MouseMove(at.x - 5, at.y) && MouseMove(at.x, at.y));
         EXPECT_TRUE(WaitUntil([&] { return WindowText(GetDlgItem(dialog, 110)) == "ZoltMailText"; }, kTimeout));
-        ASSERT_TRUE(MouseReleaseAt(at.x, at.y));
+        ASSERT_TRUE(MouseClick(at.x, at.y));
         if (attempt == 0) {
             EXPECT_TRUE(WaitUntil([&] { return Holds(list, "ZoltMailText"); }, kTimeout));
             continue;

@@ -44,8 +44,7 @@ TEST_F(Pointing, SmallWindowsAndCaptionBarsAreRefused)
 
         ASSERT_TRUE(Command(kEncrypt));
         ASSERT_EQ(CaptureOf(main), main);
-        ASSERT_TRUE(MouseMove(at.x, at.y));
-        ASSERT_TRUE(MouseReleaseAt(at.x, at.y));
+        ASSERT_TRUE(MouseClick(at.x, at.y));
         if (c.valid) {
             // Chosen: Encrypt runs on the empty editor and says it found no text,
             // then returns to idle, which hands the focus to the target.
@@ -77,8 +76,7 @@ TEST_F(Pointing, AReadOnlyEditRefusesEncryptAndIsBrowsedForDecrypt)
     POINT at = Middle(edit);
 
     ASSERT_TRUE(Command(kEncrypt));
-    ASSERT_TRUE(MouseMove(at.x, at.y));
-    ASSERT_TRUE(MouseReleaseAt(at.x, at.y));
+    ASSERT_TRUE(MouseClick(at.x, at.y));
     HWND box = WaitForMessageBox(zolt, kTimeout);
     ASSERT_NE(box, nullptr);
     MessageBoxInfo info = ReadMessageBox(box);
@@ -89,8 +87,7 @@ TEST_F(Pointing, AReadOnlyEditRefusesEncryptAndIsBrowsedForDecrypt)
     ASSERT_TRUE(WaitForWindowGone(box, kTimeout));
 
     ASSERT_TRUE(Command(kDecrypt));
-    ASSERT_TRUE(MouseMove(at.x + 1, at.y));
-    ASSERT_TRUE(MouseReleaseAt(at.x + 1, at.y));
+    ASSERT_TRUE(MouseClick(at.x + 1, at.y));
     ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr && FocusedWindow() == edit; }, kTimeout));
     EXPECT_TRUE(NoBoxShown());
 }
@@ -109,7 +106,7 @@ TEST_F(Pointing, ThePointerTellsKnownClassesAndTheRightButtonCancels)
         EXPECT_TRUE(WaitUntil([&] { return PointerName(main, pointers) == pointer; }, kTimeout)) << pointer;
     }
     POINT at = Middle(keysOnly);
-    ASSERT_TRUE(MouseReleaseAt(at.x, at.y, Button::Right));
+    ASSERT_TRUE(MouseClick(at.x, at.y, Button::Right));
     EXPECT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; }, kTimeout));
     EXPECT_TRUE(NoBoxShown());
 }
