@@ -15,19 +15,26 @@
 
 void (*g_helpRequestHook)(UINT command, ULONG_PTR data) = nullptr;
 
-void EnterMode(HWND window, int mode, bool armed)
+bool ArmMode(int mode, bool armed)
 {
     const ModeLook *look = LookOfMode(mode);
     if (!look)
-        return;
+        return false;
     if (!armed)
         ArmKeySender(g_app.instance);
     g_main.ModeCursor = PointerNamed(look->pointer);
-    SetCursor(g_main.ModeCursor);
     g_main.OperationMode = mode;
-    SetStatus(window, IDS_LOOKING);
     if (look->helpContext >= 0)
         g_main.HelpContext = look->helpContext;
+    return true;
+}
+
+void EnterMode(HWND window, int mode, bool armed)
+{
+    if (!ArmMode(mode, armed))
+        return;
+    SetCursor(g_main.ModeCursor);
+    SetStatus(window, IDS_LOOKING);
 }
 
 // The help engine of this platform starts a viewer of its own when asked about a

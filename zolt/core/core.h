@@ -79,6 +79,9 @@ void HidePointingCover();
 bool PointingCoverShown();
 // The window at the screen point as if the cover were not there.
 HWND WindowBeneathCover(POINT screen);
+// A hot key's way in: the mode's operation on the control with the keyboard focus
+// in the foreground program, as if the user had pointed at it there.
+void StartModeOnFocus(HWND mainWindow, int mode);
 // Decrypt and Test Sig run once more when the report window raised it (a missing
 // key has just been fetched); they lower it before they run.
 extern bool RepeatOperation;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/mainwnd.h"
 #include "core/startup_rules.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
@@ -39,6 +40,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     AttachToolbar(g_app.mainWindow);
     ShowWindow(g_app.mainWindow, showCommand);
     UpdateWindow(g_app.mainWindow);
+    RegisterOperationHotKeys(g_app.mainWindow);
 
     int exitCode = RunMessageLoop();
     FreeOutsideLibraries();

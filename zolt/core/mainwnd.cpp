@@ -113,8 +113,12 @@ static void OnCaptureChanged(HWND window, HWND taker)
 
 static void OnHotKey(HWND window, int id, UINT, UINT)
 {
-    if (id == kCancelPointingHotKey && PointingCoverShown())
-        PointerRightRelease(window, 0, 0);
+    if (id == kCancelPointingHotKey) {
+        if (PointingCoverShown())
+            PointerRightRelease(window, 0, 0);
+        return;
+    }
+    OnOperationHotKey(window, id);
 }
 
 static void OnDropFiles(HWND window, HDROP drop)

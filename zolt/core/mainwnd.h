@@ -18,6 +18,12 @@ HCURSOR PointerNamed(const char *name);
 // Mode commands: arm the key sender (unless `armed`), show the mode's pointer,
 // set the mode, look for a target, set the help context.
 void EnterMode(HWND window, int mode, bool armed = false);
+// All of that but the looking: false for a mode that has no look.
+bool ArmMode(int mode, bool armed = false);
+// The global hot keys of section "Hotkeys" (hotkeys.cpp): registered once the main
+// window shows, with one box for those that could not be; WM_HOTKEY's id.
+void RegisterOperationHotKeys(HWND mainWindow);
+void OnOperationHotKey(HWND mainWindow, int id);
 // Commands 1001 to 1040 and the few others the main window knows.
 void DispatchCommand(HWND window, int command);
 // Paints the status line (and the picture while looking for a target).

@@ -64,12 +64,10 @@ TargetGeometry MeasureTarget(HWND target, POINT inFirst)
     return g;
 }
 
-// One press and release where the pointer is, so that the target takes the
-// select-all keys that follow.
-void ClickAtPointer(HWND target)
+// One press and release at the screen point (where the pointer is, when the user
+// pointed), so that the target takes the select-all keys that follow.
+void ClickAt(HWND target, POINT point)
 {
-    POINT point;
-    GetCursorPos(&point);
     ScreenToClient(target, &point);
     double since = PreciseMs();
     SendMessageA(target, WM_LBUTTONDOWN, 0, MAKELPARAM(point.x, point.y));
@@ -132,6 +130,41 @@ void StartOperation(HWND mainWindow, HWND target)
     ReturnToIdle(mainWindow);
 }
 
+// The target is chosen: the checks, the conventions of its class, and the start of
+// the mode's operation. `clickAt` is the screen point where select all clicks.
+void ChooseTarget(HWND mainWindow, HWND target, POINT inFirst, POINT clickAt)
+{
+    if (target)
+        g_main.TargetWindow = target;
+    if (!target || !IsValidTarget(MeasureTarget(target, inFirst))) {
+        MessageBoxA(mainWindow, "That is not a valid window", nullptr, MB_OK | MB_ICONSTOP);
+        ReturnToIdle(mainWindow);
+        return;
+    }
+    GetClassNameA(target, g_main.PointedClassName, sizeof g_main.PointedClassName);
+    ApplyClassConventions(g_main.PointedClassName);
+
+    switch (ReadOnlyRule(g_main.OperationMode, IsReadOnlyTarget(g_main.PointedClassName, target))) {
+    case ReadOnlyOutcome::Browse:
+        g_main.OperationMode = ModeBrowse;
+        break;
+    case ReadOnlyOutcome::Refuse:
+        ShowStringMessage(mainWindow, IDS_READONLY, g_app.ModuleName, MB_OK | MB_ICONSTOP);
+        ReturnToIdle(mainWindow);
+        return;
+    case ReadOnlyOutcome::Proceed:
+        break;
+    }
+
+    g_main.OperationBusy = true;
+    if (g_conventions.CutPasteConventions.selectAll)
+        ClickAt(target, clickAt);
+    g_main.ModeCursor = Hourglass();
+    SetCursor(g_main.ModeCursor);
+    SetCapture(mainWindow);
+    StartOperation(mainWindow, target);
+}
+
 } // namespace
 
 void PointerMove(HWND mainWindow, int x, int y)
@@ -165,35 +198,39 @@ void PointerLeftRelease(HWND mainWindow, int x, int y)
     ReleaseCapture();
     POINT inFirst = {};
     HWND target = WindowAtPoint(mainWindow, x, y, &inFirst);
-    if (target)
-        g_main.TargetWindow = target;
-    if (!target || !IsValidTarget(MeasureTarget(target, inFirst))) {
-        MessageBoxA(mainWindow, "That is not a valid window", nullptr, MB_OK | MB_ICONSTOP);
-        ReturnToIdle(mainWindow);
+    POINT pointer;
+    GetCursorPos(&pointer);
+    ChooseTarget(mainWindow, target, inFirst, pointer);
+}
+
+void StartModeOnFocus(HWND mainWindow, int mode)
+{
+    HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    DWORD thread = front ? GetWindowThreadProcessId(front, &process) : 0;
+    // Busy, pointing already, or nothing of another program's in front.
+    if (g_main.OperationBusy || PointingCoverShown() || !front || process == GetCurrentProcessId()) {
+        MessageBeep(MB_OK);
         return;
     }
-    GetClassNameA(target, g_main.PointedClassName, sizeof g_main.PointedClassName);
-    ApplyClassConventions(g_main.PointedClassName);
-
-    switch (ReadOnlyRule(g_main.OperationMode, IsReadOnlyTarget(g_main.PointedClassName, target))) {
-    case ReadOnlyOutcome::Browse:
-        g_main.OperationMode = ModeBrowse;
-        break;
-    case ReadOnlyOutcome::Refuse:
-        ShowStringMessage(mainWindow, IDS_READONLY, g_app.ModuleName, MB_OK | MB_ICONSTOP);
-        ReturnToIdle(mainWindow);
+    GUITHREADINFO focus = {};
+    focus.cbSize = sizeof focus;
+    HWND target = front;
+    if (GetGUIThreadInfo(thread, &focus) && focus.hwndFocus)
+        target = focus.hwndFocus;
+    // Select all clicks where the caret is, else in the middle of the target: a
+    // click where the pointer happens to be could land anywhere.
+    RECT client = {};
+    GetClientRect(target, &client);
+    POINT clickAt = {(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    if (focus.hwndCaret == target && !IsRectEmpty(&focus.rcCaret))
+        clickAt = {focus.rcCaret.left, (focus.rcCaret.top + focus.rcCaret.bottom) / 2};
+    ClientToScreen(target, &clickAt);
+    if (!ArmMode(mode))
         return;
-    case ReadOnlyOutcome::Proceed:
-        break;
-    }
-
-    g_main.OperationBusy = true;
-    if (g_conventions.CutPasteConventions.selectAll)
-        ClickAtPointer(target);
-    g_main.ModeCursor = Hourglass();
-    SetCursor(g_main.ModeCursor);
-    SetCapture(mainWindow);
-    StartOperation(mainWindow, target);
+    LockMenus(mainWindow);
+    // The focus is in the client area: no caption-bar refusal.
+    ChooseTarget(mainWindow, target, POINT{0, 0}, clickAt);
 }
 
 void PointerRightRelease(HWND mainWindow, int x, int y)
