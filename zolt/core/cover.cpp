@@ -37,6 +37,8 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return HTCLIENT;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+    case WM_CLOSE:  // the pointing ends it, no one else
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {

@@ -233,7 +233,8 @@ std::vector<std::string> OperationSession::AnswerUntilIdle(const Answers &a)
                     if (WindowText(w) == b.first)
                         answer = b.second;
                 PressButton(w, answer) || PressButton(w, IDCANCEL);
-            } else if (ClassName(w) == "ZoltPopup" || (a.onWindow && a.onWindow(w))) {
+            } else if (ClassName(w) == "ZoltPopup" || ClassName(w) == "ZoltPointingCover" ||
+                       (a.onWindow && a.onWindow(w))) {
                 continue;
             } else if (WindowText(w) == "PGP Passphrase") {
                 if (a.cancelPassphrase) {
@@ -371,13 +372,20 @@ DWORD OperationSession::ChildOfZolt(const char *exeName)
 void OperationSession::RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
                                    const std::vector<std::pair<const char *, std::string>> &environment)
 {
+    RestartZoltWith("zolt", settings, environment);
+}
+
+void OperationSession::RestartZoltWith(const char *section,
+                                       const std::vector<std::pair<const char *, const char *>> &settings,
+                                       const std::vector<std::pair<const char *, std::string>> &environment)
+{
     DWORD closing = GetTickCount();
     zolt.Close();
     if (GetTickCount() - closing >= 3000)
         std::printf("zolt.exe did not end within 3 s of being closed and was terminated\n");
     WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, kOpTimeout);
     for (const auto &s : settings)
-        folder.WriteIni("zolt", s.first, s.second);
+        folder.WriteIni(section, s.first, s.second);
     StartOptions options;
     options.environment = folder.Env();
     options.environment.Set("PGPPATH", folder.File("ring"));

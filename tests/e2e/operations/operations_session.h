@@ -68,6 +68,9 @@ protected:
     // variables added to its environment.
     void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
                      const std::vector<std::pair<const char *, std::string>> &environment = {});
+    // The same with keys of another section.
+    void RestartZoltWith(const char *section, const std::vector<std::pair<const char *, const char *>> &settings,
+                         const std::vector<std::pair<const char *, std::string>> &environment = {});
     // The program of this name that ZOLT started, or 0.
     DWORD ChildOfZolt(const char *exeName);
 

@@ -1,6 +1,7 @@
 // Which windows may be chosen, and what a read-only one does to the mode.
 #include <gtest/gtest.h>
 
+#include "core/hotkeys_rules.h"
 #include "core/mainwnd_rules.h"
 #include "core/pointing_rules.h"
 
@@ -35,4 +36,56 @@ TEST(PointingRules, ReadOnlyTargetsTurnDecryptIntoBrowseAndRefuseWriting)
     // Not asked here: they read only, or ask again themselves.
     for (int mode : {ModeTestSignature, ModeConvDecrypt, ModeEyesOnlyDecrypt, ModeConvEncrypt, ModeEyesOnlyEncrypt})
         EXPECT_EQ(ReadOnlyRule(mode, true), ReadOnlyOutcome::Proceed) << mode;
+}
+
+TEST(HotKeyRules, TextsReadAsTheUserWritesThem)
+{
+    struct {
+        const char *text;
+        HotKeyText outcome;
+        unsigned modifiers, key;
+        const char *name;   // read back; "" when not valid
+    } cases[] = {
+        {"Ctrl+Shift+F9", HotKeyText::Valid, HotKeyControl | HotKeyShift, 0x78, "Ctrl+Shift+F9"},
+        {" shift + ctrl + f10 ", HotKeyText::Valid, HotKeyControl | HotKeyShift, 0x79, "Ctrl+Shift+F10"},
+        {"F24", HotKeyText::Valid, 0, 0x87, "F24"},
+        {"Win+Alt+e", HotKeyText::Valid, HotKeyWin | HotKeyAlt, 'E', "Alt+Win+E"},
+        {"Ctrl+7", HotKeyText::Valid, HotKeyControl, '7', "Ctrl+7"},
+        {"", HotKeyText::Off, 0, 0, ""},
+        {"   ", HotKeyText::Off, 0, 0, ""},
+        // A letter alone or with Shift alone would eat what the user types.
+        {"E", HotKeyText::Invalid, 0, 0, ""},
+        {"Shift+E", HotKeyText::Invalid, 0, 0, ""},
+        {"F25", HotKeyText::Invalid, 0, 0, ""},
+        {"F0", HotKeyText::Invalid, 0, 0, ""},
+        {"F09", HotKeyText::Invalid, 0, 0, ""},
+        {"Ctrl+Ctrl+F9", HotKeyText::Invalid, 0, 0, ""},
+        {"Ctrl+", HotKeyText::Invalid, 0, 0, ""},
+        {"Ctrl+Shift", HotKeyText::Invalid, 0, 0, ""},
+        {"Hyper+F9", HotKeyText::Invalid, 0, 0, ""},
+        {"Ctrl+Esc", HotKeyText::Invalid, 0, 0, ""},
+    };
+    for (const auto &c : cases) {
+        HotKey key;
+        EXPECT_EQ(ParseHotKey(c.text, &key), c.outcome) << c.text;
+        if (c.outcome != HotKeyText::Valid)
+            continue;
+        EXPECT_EQ(key.modifiers, c.modifiers) << c.text;
+        EXPECT_EQ(key.virtualKey, c.key) << c.text;
+        EXPECT_EQ(HotKeyName(key), c.name) << c.text;
+    }
+}
+
+TEST(HotKeyRules, TheDefaultsAreValidAndTypeNothing)
+{
+    int count = 0;
+    const HotKeyCommand *commands = HotKeyCommands(&count);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < count; ++i) {
+        HotKey key;
+        ASSERT_EQ(ParseHotKey(commands[i].defaultKeys, &key), HotKeyText::Valid) << commands[i].setting;
+        EXPECT_GE(key.virtualKey, 0x70u) << "a function key";
+        EXPECT_NE(key.modifiers & (HotKeyControl | HotKeyAlt), HotKeyControl | HotKeyAlt) << "Ctrl+Alt is AltGr";
+        EXPECT_GE(ModeOfCommand(commands[i].command), 0) << commands[i].setting;
+    }
 }
