@@ -87,7 +87,7 @@ int main(int argc, char **argv)
         MouseMove(at.x, at.y);
         LONGLONG start = Now();
         PostMessageA(main, WM_COMMAND, kEncrypt, 0);
-        if (!WaitUntil([] { return Cover() != nullptr; }, kLimit, 1)) {
+        if (!WaitUntil([&] { return CaptureOf(main) == main; }, kLimit, 1)) {
             printf("no cover in round %d\n", round);
             return 1;
         }
@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     double idle = CpuOverTwoSeconds(zolt.Handle(), nullptr);
     FocusWindow(main, kLimit);
     PostMessageA(main, WM_COMMAND, kEncrypt, 0);
-    WaitUntil([] { return Cover() != nullptr; }, kLimit, 1);
+    WaitUntil([&] { return CaptureOf(main) == main; }, kLimit, 1);
     double still = CpuOverTwoSeconds(zolt.Handle(), nullptr);
     double moving = CpuOverTwoSeconds(zolt.Handle(), [&](int i) { MouseMove(at.x + (i % 40) - 20, at.y); });
     RealKeys("Escape");

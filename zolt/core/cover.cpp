@@ -21,12 +21,26 @@ namespace {
 
 const char kCoverClass[] = "ZoltPointingCover";
 
+// Two halves, each short of the whole screen: Wine hands a window that covers the
+// work area to the window manager, which then takes a click on it for the user's
+// own and refuses ZOLT's later handing of the focus to the target.
+constexpr int kParts = 2;
+
 struct Cover {
-    HWND window = nullptr;
-    HWND owner = nullptr;      // the main window, which holds the Esc hot key
+    HWND parts[kParts] = {};
+    POINT origin[kParts] = {};  // each part's place in the picture
+    HWND owner = nullptr;       // the main window, which holds the Esc hot key
     HBITMAP picture = nullptr;
-    bool seeThrough = false;   // raised while asking what lies beneath
+    bool seeThrough = false;    // raised while asking what lies beneath
 } g_cover;
+
+int PartIndex(HWND window)
+{
+    for (int i = 0; i < kParts; ++i)
+        if (g_cover.parts[i] == window)
+            return i;
+    return -1;
+}
 
 LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -44,11 +58,13 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (g_cover.picture) {
+        int part = PartIndex(window);
+        if (g_cover.picture && part >= 0) {
             HDC memory = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(memory, g_cover.picture);
             BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-                   ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+                   ps.rcPaint.bottom - ps.rcPaint.top, memory, g_cover.origin[part].x + ps.rcPaint.left,
+                   g_cover.origin[part].y + ps.rcPaint.top, SRCCOPY);
             SelectObject(memory, old);
             DeleteDC(memory);
         }
@@ -94,51 +110,69 @@ HBITMAP PictureOfScreen(int left, int top, int width, int height)
 
 void ShowPointingCover(HWND mainWindow)
 {
-    if (g_cover.window || !RegisterCoverClass())
+    if (PointingCoverShown() || !RegisterCoverClass())
         return;
     int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     g_cover.picture = PictureOfScreen(left, top, width, height);
-    g_cover.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, kCoverClass,
-                                     "", WS_POPUP, left, top, width, height, nullptr, nullptr,
-                                     g_app.instance ? g_app.instance : GetModuleHandleA(nullptr), nullptr);
-    if (!g_cover.window) {
-        DeleteObject(g_cover.picture);
-        g_cover.picture = nullptr;
-        return;
+    RECT own = {};
+    bool cutOut = mainWindow && IsWindowVisible(mainWindow) && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &own);
+    for (int i = 0; i < kParts; ++i) {
+        int y = height * i / kParts, h = height * (i + 1) / kParts - y;
+        g_cover.origin[i] = {0, y};
+        HWND part = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, kCoverClass,
+                                    "", WS_POPUP, left, top + y, width, h, nullptr, nullptr,
+                                    g_app.instance ? g_app.instance : GetModuleHandleA(nullptr), nullptr);
+        g_cover.parts[i] = part;
+        if (!part)
+            continue;
+        SetLayeredWindowAttributes(part, 0, 1, LWA_ALPHA);
+        if (cutOut) {
+            HRGN all = CreateRectRgn(0, 0, width, h);
+            HRGN hole = CreateRectRgn(own.left - left, own.top - top - y, own.right - left, own.bottom - top - y);
+            CombineRgn(all, all, hole, RGN_DIFF);
+            DeleteObject(hole);
+            SetWindowRgn(part, all, FALSE);  // the window owns the region now
+        }
     }
-    SetLayeredWindowAttributes(g_cover.window, 0, 1, LWA_ALPHA);
-    RECT own;
-    if (mainWindow && IsWindowVisible(mainWindow) && !IsIconic(mainWindow) && GetWindowRect(mainWindow, &own)) {
-        HRGN all = CreateRectRgn(0, 0, width, height);
-        HRGN hole = CreateRectRgn(own.left - left, own.top - top, own.right - left, own.bottom - top);
-        CombineRgn(all, all, hole, RGN_DIFF);
-        DeleteObject(hole);
-        SetWindowRgn(g_cover.window, all, FALSE);  // the window owns the region now
+    if (!PointingCoverShown()) {
+        HidePointingCover();
+        return;
     }
     // Esc reaches the main window wherever the keyboard focus is.
     if (mainWindow && RegisterHotKey(mainWindow, kCancelPointingHotKey, 0, VK_ESCAPE))
         g_cover.owner = mainWindow;
-    SetWindowPos(g_cover.window, HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    UpdateWindow(g_cover.window);
+    for (HWND part : g_cover.parts) {
+        if (!part)
+            continue;
+        SetWindowPos(part, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        UpdateWindow(part);
+    }
 }
 
 void HidePointingCover()
 {
-    if (!g_cover.window)
-        return;
-    HWND window = g_cover.window;
-    g_cover.window = nullptr;
     if (g_cover.owner)
         UnregisterHotKey(g_cover.owner, kCancelPointingHotKey);
     g_cover.owner = nullptr;
-    DestroyWindow(window);
-    DeleteObject(g_cover.picture);
+    for (HWND &part : g_cover.parts) {
+        HWND window = part;
+        part = nullptr;
+        if (window)
+            DestroyWindow(window);
+    }
+    if (g_cover.picture)
+        DeleteObject(g_cover.picture);
     g_cover.picture = nullptr;
 }
 
-bool PointingCoverShown() { return g_cover.window != nullptr; }
+bool PointingCoverShown()
+{
+    for (HWND part : g_cover.parts)
+        if (part)
+            return true;
+    return false;
+}
 
 HWND WindowBeneathCover(POINT screen)
 {

@@ -76,8 +76,9 @@ void SetStatus(HWND window, int stringNumber)
     LoadStringA(g_app.instance, stringNumber, g_main.StatusText, sizeof g_main.StatusText);
     switch (stringNumber) {
     case IDS_LOOKING:
-        SetCapture(window);
+        // The cover first: whoever sees the capture may click at once.
         ShowPointingCover(window);
+        SetCapture(window);
         LockMenus(window);
         break;
     case IDS_IDLE:

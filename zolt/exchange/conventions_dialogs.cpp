@@ -267,8 +267,8 @@ void OnAdd(HWND dialog)
                                       "Times New Roman");
     }
     state->searching = true;
+    ShowPointingCover(dialog);  // before the capture is seen, and before the hint, which must show above it
     SetCapture(dialog);
-    ShowPointingCover(dialog);  // before the hint, which must show above it
     POINT at;
     GetCursorPos(&at);
     if (state->hint)

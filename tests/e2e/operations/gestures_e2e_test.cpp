@@ -190,7 +190,10 @@ TEST_F(Gestures, HotKeysEncryptAndDecryptTheFocusedNotepad)
 
 TEST_F(Gestures, HotKeysThatCannotBeHadAreNamedOnceAtStartUp)
 {
-    // This test program holds Decrypt's key; Encrypt's text is no hot key; Sign is off.
+    // This test program holds Decrypt's key, taken while no ZOLT runs; Encrypt's
+    // text is no hot key; Sign is off.
+    zolt.Close();
+    ASSERT_TRUE(WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, kOpTimeout));
     ASSERT_TRUE(RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_SHIFT, VK_F10));
     RestartZoltWith("Hotkeys", {{"Encrypt", "Shift+E"}, {"Sign", ""}});
     HWND box = WaitForMessageBox(zolt, kOpTimeout);
