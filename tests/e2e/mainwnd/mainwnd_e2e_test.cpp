@@ -68,13 +68,23 @@ protected:
         return found;
     }
 
+    // Windows besides the main window and the cover that lies over the screen
+    // while the user points.
     std::vector<HWND> OtherWindows()
     {
         std::vector<HWND> others;
         for (HWND window : TopLevelWindows(zolt.Id()))
-            if (window != main)
+            if (window != main && ClassName(window) != "ZoltPointingCover")
                 others.push_back(window);
         return others;
+    }
+
+    size_t CoverParts()
+    {
+        size_t parts = 0;
+        for (HWND window : TopLevelWindows(zolt.Id()))
+            parts += ClassName(window) == "ZoltPointingCover";
+        return parts;
     }
 
     WorkFolder folder;
@@ -112,6 +122,7 @@ TEST_F(MainWindowEndToEnd, AModeCommandTakesTheCaptureAndASecondOneKeepsIt)
     ASSERT_TRUE(SendMessageTimeoutA(main, WM_COMMAND, kCommandDecrypt, 0, SMTO_NORMAL, kTimeout, &done));
     EXPECT_EQ(CaptureOf(main), main);
     EXPECT_TRUE(OtherWindows().empty());
+    EXPECT_EQ(CoverParts(), 2u) << "one cover, whatever the number of mode commands";
 }
 
 TEST_F(MainWindowEndToEnd, ShutdownDuringReadAndReplyAsksAndNoKeepsRunning)

@@ -55,7 +55,7 @@ TEST_F(PointingTest, MovingShowsTheClassAndWhetherItIsKnown)
     POINT p = {(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
     // Without a window manager a minimized window stays on the screen as a small
     // bar, and that is what the user points at.
-    ASSERT_EQ(WindowFromPoint(p), mailer.Frame());
+    ASSERT_EQ(WindowBeneathCover(p), mailer.Frame());
     ScreenToClient(window, &p);
     PointerMove(window, p.x, p.y);
     EXPECT_EQ(GetCursor(), PointerNamed("nope"));
