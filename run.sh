@@ -8,10 +8,15 @@ set -u
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 "$root/scripts/deps.sh" || exit 1
-"$root/scripts/build.sh" windows > "$root/build-windows.log" 2>&1 || { tail -n 40 "$root/build-windows.log"; exit 1; }
+# Only what runs here: the tests, benchmarks and the installer are test.sh's.
+"$root/scripts/build.sh" windows zolt bwcc winctl sendkeys bridge envrun pgp mailer zoltcmd \
+    > "$root/build-windows.log" 2>&1 || { tail -n 40 "$root/build-windows.log"; exit 1; }
 
 headless=
 [ -z "${DISPLAY:-}" ] && headless=1
+# On the user's own display the programs started there may outlive ZOLT: the
+# server then ends a little after the last of them, not with ZOLT.
+[ -z "$headless" ] && [ -z "${WINESERVER_RUNNING:-}" ] && export ZOLT_WINESERVER_LINGER=3
 . "$root/scripts/wine-env.sh"
 zolt_wine_session_start || exit 1
 trap 'zolt_wine_session_stop' EXIT
@@ -48,7 +53,14 @@ echo "demo ring: Alice Demo (pass phrase: alice demo), Bob Demo (pass phrase: bo
 
 if [ -z "$headless" ]; then
     "$ZOLT_WINE" "$exe" "$@"
-    exit $?
+    status=$?
+    # Never end what the user still has open (the mail editor, a notepad with
+    # unsaved text): wait for it to be closed.
+    echo "run.sh: ZOLT has ended. Programs started under Wine (the mail editor, a notepad) stay open;"
+    echo "run.sh: the demo ends when the last of them is closed."
+    zolt_close_keeper
+    wineserver -w </dev/null >/dev/null 2>&1
+    exit "$status"
 fi
 
 "$ZOLT_WINE" "$exe" "$@" </dev/null >/dev/null 2>&1 &

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh windows|native
+# Configures and builds one configuration: build.sh windows|native [target...]
+# With targets, only those and what they need are built (run.sh builds what it runs).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=$1
+shift
+targets=("$@")
 # ZOLT_BUILD_ROOT lets several people build side by side in one checkout.
 dir=${ZOLT_BUILD_ROOT:-$root/build}/$config
-jobs=$(nproc)
+jobs=${ZOLT_BUILD_JOBS:-$(nproc)}
 args=(-S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_WERROR=ON)
 if [ "$config" = windows ]; then
     args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake")
@@ -15,4 +18,8 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
     cmake "$dir" >/dev/null
 fi
-cmake --build "$dir" -j "$jobs"
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+else
+    cmake --build "$dir" -j "$jobs"
+fi

@@ -67,7 +67,9 @@ zolt_prepare_prefix() {
 # waits on a pipe that is closed when the session stops.
 ZOLT_KEEPER_FD=
 zolt_start_wineserver() {
-    wineserver -p </dev/null >/dev/null 2>&1
+    # ZOLT_WINESERVER_LINGER=N: the server ends N seconds after the last program
+    # instead of staying for good (run.sh waits for the user's programs so).
+    wineserver -p${ZOLT_WINESERVER_LINGER:-} </dev/null >/dev/null 2>&1
     local fifo
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/zolt-keeper.XXXXXX")
     if mkfifo "$fifo"; then
@@ -78,11 +80,15 @@ zolt_start_wineserver() {
     "$ZOLT_WINE" cmd /c exit </dev/null >/dev/null 2>&1
 }
 
-zolt_stop_wineserver() {
+zolt_close_keeper() {
     if [ -n "$ZOLT_KEEPER_FD" ]; then
         exec {ZOLT_KEEPER_FD}>&-
         ZOLT_KEEPER_FD=
     fi
+}
+
+zolt_stop_wineserver() {
+    zolt_close_keeper
     wineserver -k </dev/null >/dev/null 2>&1
     wineserver -w </dev/null >/dev/null 2>&1 || true
 }

@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/mainwnd.h"
+#include "core/settings.h"
 #include "core/startup_rules.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
@@ -38,6 +39,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (switches.deleteKeyTrace)
         DeleteFileA("keytrace.txt");
     AttachToolbar(g_app.mainWindow);
+    if (!g_coreSettings.sizeStored)
+        FitFirstWindow(g_app.mainWindow);
     ShowWindow(g_app.mainWindow, showCommand);
     UpdateWindow(g_app.mainWindow);
     RegisterOperationHotKeys(g_app.mainWindow);

@@ -18,6 +18,9 @@ HCURSOR PointerNamed(const char *name);
 // Mode commands: arm the key sender (unless `armed`), show the mode's pointer,
 // set the mode, look for a target, set the help context.
 void EnterMode(HWND window, int mode, bool armed = false);
+// The first start's window (no size stored): the whole toolbar and the four zones
+// with their texts, at the screen's resolution.
+void FitFirstWindow(HWND mainWindow);
 // All of that but the looking: false for a mode that has no look.
 bool ArmMode(int mode, bool armed = false);
 // The global hot keys of section "Hotkeys" (hotkeys.cpp): registered once the main

@@ -123,6 +123,7 @@ void ReadMainWindowSettings()
     g_coreSettings.Top = ReadSetting(s, "Top", "0", 79);
     g_coreSettings.Height = ReadSetting(s, "Height", "", 79);
     g_coreSettings.Width = ReadSetting(s, "Width", "", 79);
+    g_coreSettings.sizeStored = !g_coreSettings.Width.empty() && !g_coreSettings.Height.empty();
 }
 
 void SetAlwaysOnTop(bool onTop)

@@ -8,6 +8,7 @@
 struct CoreSettings {
     std::string OnTop;
     std::string Left, Top, Width, Height;
+    bool sizeStored = false;   // Width and Height were in the file at start-up
     // Section "Menus".
     int menubar = 1, toolbar = 1, Caption = 1;
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -140,6 +141,34 @@ static void AddDescriptions(HWND toolbar)
     }
 }
 
+// Every caption whole: the buttons are as wide as the widest caption needs in the
+// toolbar's font at this screen's resolution, and never narrower than the template.
+static void FitButtonWidths(HWND toolbar)
+{
+    HDC dc = GetDC(toolbar);
+    HGDIOBJ old = SelectObject(dc, g_toolbar.font);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    int width = 0;
+    for (const ToolbarButton &b : g_toolbar.buttons) {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, b.caption.c_str(), (int)b.caption.size(), &size);
+        width = std::max(width, (int)(size.cx + metrics.tmAveCharWidth) + 2 * GetSystemMetrics(SM_CXEDGE));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(toolbar, dc);
+    for (const ToolbarButton &b : g_toolbar.buttons) {
+        RECT r;
+        GetWindowRect(b.window, &r);
+        width = std::max(width, (int)(r.right - r.left));
+    }
+    for (const ToolbarButton &b : g_toolbar.buttons) {
+        RECT r;
+        GetWindowRect(b.window, &r);
+        SetWindowPos(b.window, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 static void InitToolbar(HWND toolbar)
 {
     g_toolbar.buttons.clear();
@@ -173,6 +202,7 @@ static void InitToolbar(HWND toolbar)
     if (g_toolbar.buttons.empty())
         return;
 
+    FitButtonWidths(toolbar);
     // The saved positions give the order; the layout packs the buttons from the left.
     RECT first;
     GetClientRect(g_toolbar.buttons[0].window, &first);
@@ -369,6 +399,35 @@ void AttachToolbar(HWND mainWindow)
     if (!SwitchChecked(IDM_SHOWBUTTONS))
         return;
     DockView(mainWindow, IDD_TOPTOOLBAR, FNTOPTOOLBARWNDPROC, g_app.instance);
+}
+
+void FitFirstWindow(HWND mainWindow)
+{
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    int width = client.right;
+    if (HWND toolbar = DockedView(mainWindow)) {
+        for (const ToolbarButton &b : g_toolbar.buttons) {
+            RECT r;
+            GetWindowRect(b.window, &r);
+            POINT corner = {r.right, r.bottom};
+            ScreenToClient(toolbar, &corner);
+            width = std::max(width, (int)corner.x + 2 * GetSystemMetrics(SM_CXBORDER) + 1);
+        }
+    }
+    // Two rows of zones, each with room for its text in the zones' font (three
+    // quarters of the window's) on two lines and a margin.
+    HDC dc = GetDC(mainWindow);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(mainWindow, dc);
+    int row = metrics.tmHeight * 3 / 4 * 3 + 4;
+    int height = DockedViewHeight(mainWindow) + 2 * row;
+    RECT want = {0, 0, width, height};
+    AdjustWindowRectEx(&want, (DWORD)GetWindowLongA(mainWindow, GWL_STYLE), GetMenu(mainWindow) != nullptr,
+                       (DWORD)GetWindowLongA(mainWindow, GWL_EXSTYLE));
+    SetWindowPos(mainWindow, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Idle status area ----

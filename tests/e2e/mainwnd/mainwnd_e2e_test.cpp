@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <future>
+#include <memory>
 
 #include "driver.h"
 
@@ -229,4 +231,71 @@ TEST_F(MainWindowEndToEnd, ClipboardViewersBeforeAndAfterKeepTheirChain)
         << WindowText(first) << " / " << WindowText(last);
     after.Close();
     before.Close();
+}
+
+namespace {
+
+// The screen's resolution as Wine takes it at each program's start, put back to
+// its default when the test ends.
+struct ScreenResolution {
+    explicit ScreenResolution(DWORD dpi)
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS) {
+            RegSetValueExA(key, "LogPixels", 0, REG_DWORD, (const BYTE *)&dpi, sizeof dpi);
+            RegCloseKey(key);
+        }
+    }
+    ~ScreenResolution() { RegDeleteKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels"); }
+};
+
+} // namespace
+
+TEST_F(MainWindowEndToEnd, TheFirstWindowShowsEveryButtonWholeAndTheZones)
+{
+    for (int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        std::unique_ptr<ScreenResolution> resolution;
+        if (dpi != 96) {
+            zolt.Close();
+            ASSERT_TRUE(WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, kTimeout));
+            folder.WriteIni("zolt", "Width", nullptr);   // a first start again
+            folder.WriteIni("zolt", "Height", nullptr);
+            resolution.reset(new ScreenResolution((DWORD)dpi));
+            main = Start(zolt, ZoltPath());
+            ASSERT_NE(main, nullptr);
+        }
+        RECT client;
+        GetClientRect(main, &client);
+        MapWindowPoints(main, nullptr, (POINT *)&client, 2);
+        // The toolbar's font as ZOLT makes it, to measure the captions here.
+        HFONT font = CreateFontA(-MulDiv(7, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, "MS Serif");
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        int buttons = 0;
+        LONG lowest = client.top;
+        for (HWND child : ChildWindows(main)) {
+            if (ClassName(child) != "Button")
+                continue;
+            ++buttons;
+            RECT r = WindowRect(child);
+            std::string caption = WindowText(child);
+            EXPECT_TRUE(r.left >= client.left && r.right <= client.right && r.top >= client.top &&
+                        r.bottom <= client.bottom)
+                << caption << " lies outside the client area";
+            SIZE text = {};
+            GetTextExtentPoint32A(dc, caption.c_str(), (int)caption.size(), &text);
+            EXPECT_LE(text.cx + 2 * GetSystemMetrics(SM_CXEDGE), r.right - r.left) << caption << " is cut";
+            lowest = std::max(lowest, r.bottom);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+        EXPECT_EQ(buttons, 19);
+        // Two rows of zones, each with room for two lines of its text.
+        EXPECT_GE(client.bottom - lowest, 2 * 2 * MulDiv(9, dpi, 72)) << "no room for the zones";
+        EXPECT_NE(folder.ReadIni("zolt", "Width"), "") << "the size is remembered";
+    }
 }
