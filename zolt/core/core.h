@@ -143,6 +143,9 @@ void ReportWaitStats();
 // happened. Done when it has, CutShort on a cancel, TimedOut otherwise.
 WaitEnd BringToForeground(HWND window, DWORD limitMs = 1000);
 
+// The folder zolt.exe lies in, with its closing backslash ("" when unknown).
+std::string OwnFolder();
+
 // Starts a program as WinExec does, with a box on failure: the instance (above
 // 31) or the error code. With `process`, the caller gets the started program's
 // handle to wait on and closes it. The box shows `shown` instead of the command

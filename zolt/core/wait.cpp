@@ -142,6 +142,17 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs)
     return WaitWhile([top] { return GetForegroundWindow() != top; }, limitMs);
 }
 
+std::string OwnFolder()
+{
+    char path[MAX_PATH] = "";
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (!length || length >= sizeof path)
+        return std::string();
+    std::string folder(path, length);
+    size_t slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
 UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder, const char *shown,
                   DWORD creationFlags)
 {

@@ -22,12 +22,7 @@ bool ReadClassRecord(const char *className, ClassRecord &record)
 
 std::string ProgramFolderFile(const char *name)
 {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    char *slash = std::strrchr(path, '\\');
-    if (slash)
-        slash[1] = '\0';
-    return std::string(path) + name;
+    return OwnFolder() + name;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -85,11 +86,20 @@ std::vector<std::string> Roots()
     if (g_searchRootsHook)
         return g_searchRootsHook();
     std::vector<std::string> roots;
+    std::string own = OwnFolder();
+    bool ownCovered = false;
     for (const std::string &root : SearchDriveRoots()) {
         UINT type = GetDriveTypeA(root.c_str());
-        if ((type == DRIVE_FIXED || type == DRIVE_RAMDISK) && !IsHostRoot(root))
+        if ((type == DRIVE_FIXED || type == DRIVE_RAMDISK) && !IsHostRoot(root)) {
             roots.push_back(root);
+            ownCovered = ownCovered || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, root.c_str(), 3,
+                                                      own.c_str(), std::min<int>(3, (int)own.size())) == CSTR_EQUAL;
+        }
     }
+    // ZOLT's own folder on a drive passed over (the host's, under Wine): the PGP
+    // installed with it is found all the same.
+    if (!ownCovered && !own.empty())
+        roots.push_back(own);
     return roots;
 }
 
@@ -123,6 +133,8 @@ void RunSearch(HWND dialog)
     SetWindowTextA(status, "");
     if (g_search.abort)
         MessageBoxA(dialog, "Search was terminated prematurely", "", MB_OK | MB_ICONINFORMATION);
+    else if (ListBox_GetCount(list) == 0)  // an empty list alone says nothing
+        MessageBoxA(dialog, "No PGP.EXE found", "", MB_OK | MB_ICONINFORMATION);
     g_search.searching = false;
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
     EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE);

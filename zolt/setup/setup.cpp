@@ -162,11 +162,26 @@ INT_PTR CALLBACK FNSETUPWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE;
 }
 
+// A first start proposes the PGP.EXE beside ZOLT, where the installer puts it, in
+// the room the setting has (its short name when the long one is too long).
+static std::string ProposedExecPath()
+{
+    std::string beside = OwnFolder() + "PGP.EXE";
+    DWORD attributes = GetFileAttributesA(beside.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "C:\\BIN\\PGP.EXE";
+    if (beside.size() <= 79)
+        return beside;
+    char shortName[MAX_PATH] = "";
+    DWORD length = GetShortPathNameA(beside.c_str(), shortName, sizeof shortName);
+    return length && length <= 79 ? std::string(shortName) : std::string("C:\\BIN\\PGP.EXE");
+}
+
 int ShowSetup(HWND owner)
 {
     // At the first start nothing is read yet; DistFile and DistList go back as read.
     OwnersReadAgain();
-    g_fields.ExecPath = ReadOwn("ExecPath", "C:\\BIN\\PGP.EXE", 80);
+    g_fields.ExecPath = ReadOwn("ExecPath", ProposedExecPath().c_str(), 80);
     g_fields.Me = ReadOwn("Me", "", 80);
     g_fields.PWTimeout = ReadSettingInt(g_app.ModuleName, "PWTimeout", 0);
     g_fields.PWTimeValue = ReadOwn("PWTimeValue", "10", 80);

@@ -36,15 +36,6 @@ static std::vector<std::string> DroppedFiles(HDROP drop)
     return files;
 }
 
-static std::string ProgramFolder()
-{
-    char path[MAX_PATH] = "";
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, length);
-    size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
-
 static void ShowErrno(HWND owner, int error, const char *caption)
 {
     MessageBoxA(owner, strerror(error), caption, MB_OK);
@@ -234,7 +225,7 @@ void RunZone(HWND mainWindow, HDROP drop, int zone)
     if (FILE *flag = fopen(flagFile.c_str(), "wb"))
         fclose(flag);
 
-    std::string envrunPath = ProgramFolder() + "envrun.exe";
+    std::string envrunPath = OwnFolder() + "envrun.exe";
     std::string escaped = EscapedPassphrase(passphrase);
     std::string command = ComposeEnvrunCommand(envrunPath, batchPath, escaped);
     ClearPassphraseCopy(escaped);

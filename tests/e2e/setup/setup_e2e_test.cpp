@@ -86,6 +86,9 @@ TEST_F(SetupEndToEnd, FirstStartFindsPgpAndSavesTheSetup)
     HWND setup = Dialog("Setup for ZOLT");
     ASSERT_TRUE(setup) << DescribeWindows(zolt.Id());
     EXPECT_EQ(nullptr, WaitForWindow(zolt, "zolt", 0)) << "the main window waits for the setup";
+    // The companion lies beside zolt.exe, as the installer puts PGP there.
+    std::string beside = ProgramFolder() + "\\PGP.EXE";
+    EXPECT_EQ(beside, Text(setup, kExecPath));
     ASSERT_TRUE(PressButton(setup, kSearchButton));
 
     HWND search = Dialog("Searching for Executable");
@@ -94,7 +97,8 @@ TEST_F(SetupEndToEnd, FirstStartFindsPgpAndSavesTheSetup)
         << "the search did not end";
     HWND list = GetDlgItem(search, kHitList);
     std::vector<std::string> hits = ListItems(list);
-    for (const std::string &mine : {chosen, Upper(work.File("old\\pgp.exe"))})
+    // The folder ZOLT lives in is searched too, also where its drive is not.
+    for (const std::string &mine : {chosen, Upper(work.File("old\\pgp.exe")), Upper(beside)})
         EXPECT_NE(hits.end(), std::find(hits.begin(), hits.end(), mine)) << mine;
 
     // More than one hit and none chosen: the user is asked to choose.

@@ -199,6 +199,29 @@ TEST_F(SetupDialog, SearchListsEveryHitAndOkTakesExactlyOne)
     EXPECT_EQ(hitB, Value("ExecPath"));
 }
 
+TEST_F(SetupDialog, ASearchThatFindsNothingSaysSo)
+{
+    std::string d1 = folder + "\\d1\\";
+    CreateDirectoryA(d1.c_str(), nullptr);
+    CreateDirectoryA((d1 + "tools").c_str(), nullptr);
+    g_roots = {d1};
+    g_searchRootsHook = TestRoots;
+    Operator user([&]() {
+        HWND d = WaitForOwnDialog(kSetupTitle);
+        if (!d)
+            return CancelOwnDialogs();
+        BoxWatcher box(IDOK);
+        PressButton(d, IDC_SETUP_SEARCH);
+        BoxInfo info = box.Result();
+        EXPECT_EQ("No PGP.EXE found", info.text);
+        HWND search = WaitForFinishedSearch();
+        if (search)
+            PressButton(search, IDCANCEL);
+        PressButton(d, IDCANCEL);
+    });
+    ShowSetup(window);
+}
+
 TEST_F(SetupDialog, SearchWithOneHitTakesItWithoutASelection)
 {
     std::string d1 = folder + "\\d1\\";
