@@ -155,6 +155,27 @@ HWND FocusedWindowAnywhere()
     return GetForegroundWindow();
 }
 
+// Typed keys reach the mailer when it gets round to them, and the key that the
+// get-key operation pastes by message would overtake the form's last lines: wait
+// until the text has stopped growing (bounded; a window that tells nothing from
+// another program stays at 0 and ends the wait after the quiet spell).
+void WaitForTypedKeys(HWND target)
+{
+    const double quietMs = 150;
+    LRESULT length = SendMessageW(target, WM_GETTEXTLENGTH, 0, 0);
+    double changed = PreciseMs();
+    WaitWhile(
+        [&] {
+            LRESULT now = SendMessageW(target, WM_GETTEXTLENGTH, 0, 0);
+            if (now != length) {
+                length = now;
+                changed = PreciseMs();
+            }
+            return PreciseMs() - changed < quietMs;
+        },
+        3000);
+}
+
 void CertificationSendFailed(HWND dialog, Popup &popup, int code)
 {
     char text[40];
@@ -202,6 +223,7 @@ void OnCertificationOk(HWND dialog)
     // Nobody pointed at this target: without its own conventions the key would be
     // pasted with the keys of whatever window was pointed at last.
     HWND target = FocusedWindowAnywhere();
+    WaitForTypedKeys(target);
     char className[79] = "";
     GetClassNameA(target, className, sizeof className);
     ApplyClassConventions(className);

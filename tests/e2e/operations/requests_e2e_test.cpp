@@ -88,7 +88,7 @@ protected:
             return nullptr;
         HWND frame = WaitForWindow(mailer, "ZoltMailer", kOpTimeout);
         if (frame)
-            SetWindowPos(frame, HWND_TOP, 60, 60, 400, 300, SWP_SHOWWINDOW);
+            SetWindowPos(frame, HWND_TOP, 60, 200, 400, 300, SWP_SHOWWINDOW);   // below ZOLT's window
         return frame;
     }
 

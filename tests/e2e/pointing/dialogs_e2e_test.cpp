@@ -90,7 +90,7 @@ TEST_F(ConventionDialogs, GlobalConventionsGoInAndOutOfKeydefs)
 TEST_F(ConventionDialogs, AClassIsAddedByPointingOnceAndDeletingAllReseeds)
 {
     Process mailer;
-    HWND edit = StartMailer(mailer, "/keysonly", 20, 20);
+    HWND edit = StartMailer(mailer, "/keysonly", 20, 200);
     ASSERT_NE(edit, nullptr);
     RECT r = WindowRect(edit);
     POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};

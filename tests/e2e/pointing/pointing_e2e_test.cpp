@@ -36,7 +36,7 @@ TEST_F(Pointing, SmallWindowsAndCaptionBarsAreRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Process mailer;
-        HWND edit = StartMailer(mailer, c.switches, 100, 100);
+        HWND edit = StartMailer(mailer, c.switches, 100, 240);
         ASSERT_NE(edit, nullptr);
         POINT at = Middle(edit);
         if (c.onCaption)
@@ -71,7 +71,7 @@ TEST_F(Pointing, SmallWindowsAndCaptionBarsAreRefused)
 TEST_F(Pointing, AReadOnlyEditRefusesEncryptAndIsBrowsedForDecrypt)
 {
     Process mailer;
-    HWND edit = StartMailer(mailer, "/readonly", 100, 100);
+    HWND edit = StartMailer(mailer, "/readonly", 100, 240);
     ASSERT_NE(edit, nullptr);
     POINT at = Middle(edit);
 
@@ -95,7 +95,7 @@ TEST_F(Pointing, AReadOnlyEditRefusesEncryptAndIsBrowsedForDecrypt)
 TEST_F(Pointing, ThePointerTellsKnownClassesAndTheRightButtonCancels)
 {
     Process known, unknown;
-    HWND notepadLike = StartMailer(known, "", 40, 40);                 // class "Edit", memorized
+    HWND notepadLike = StartMailer(known, "", 40, 200);                // class "Edit", memorized
     HWND keysOnly = StartMailer(unknown, "/keysonly", 640, 420);       // a class of its own
     ASSERT_TRUE(notepadLike && keysOnly);
     ASSERT_TRUE(Command(kEncrypt));
