@@ -49,7 +49,8 @@ if ! grep -qi '^ExecPath=' "$ini" 2>/dev/null; then
     printf '[zolt]\r\nExecPath=%s\\pgp.exe\r\n' "$winbin" > "$ini"
 fi
 echo "demo ring: Alice Demo (pass phrase: alice demo), Bob Demo (pass phrase: bob demo)"
-"$ZOLT_WINE" "$bin/mailer.exe" </dev/null >/dev/null 2>&1 &
+# Below ZOLT's first window, which lies at the top left and stays on top.
+"$ZOLT_WINE" "$bin/mailer.exe" /at:120,240 </dev/null >/dev/null 2>&1 &
 
 if [ -z "$headless" ]; then
     "$ZOLT_WINE" "$exe" "$@"

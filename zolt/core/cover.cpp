@@ -179,5 +179,6 @@ HWND WindowBeneathCover(POINT screen)
     g_cover.seeThrough = true;
     HWND found = WindowFromPoint(screen);
     g_cover.seeThrough = false;
-    return found;
+    // Where nothing else is, the query gives the last window it passed over.
+    return PartIndex(found) >= 0 ? nullptr : found;
 }

@@ -10,6 +10,7 @@
 //                RICHEDIT50W), as the mailers of today use
 //   /cells:CxR   the editor measures C x R character cells of the font a window's
 //                device context starts with, and does not follow the frame's size
+//   /at:X,Y      the window's top left corner (120,120 without it)
 //   /file:PATH   a UTF-8 file: its text is loaded at start; the commands Save (401)
 //                and Load (402), sent from outside, write the text there and read
 //                it back, so that tests compare bytes; Length (403) answers the
@@ -40,6 +41,7 @@ struct MailerState {
     bool keysOnly = false;
     bool readOnly = false;
     int cellColumns = 0, cellRows = 0;
+    int x = 120, y = 120;
     std::wstring file;
     std::wstring richClass;
     WNDPROC editProc = nullptr;
@@ -274,6 +276,8 @@ void ReadCommandLine()
             g_mailer.richClass = a + 7;
         else if (_wcsnicmp(a, L"/file:", 6) == 0)
             g_mailer.file = a + 6;
+        else if (_wcsnicmp(a, L"/at:", 4) == 0)
+            swscanf(a + 4, L"%d,%d", &g_mailer.x, &g_mailer.y);
     }
     LocalFree(args);
 }
@@ -356,7 +360,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     wc.lpszClassName = kFrameClass;
     if (!RegisterClassW(&wc))
         return 1;
-    HWND hwnd = CreateWindowExW(0, kFrameClass, kTitle, WS_OVERLAPPEDWINDOW, 120, 120, 560, 380, nullptr,
+    HWND hwnd = CreateWindowExW(0, kFrameClass, kTitle, WS_OVERLAPPEDWINDOW, g_mailer.x, g_mailer.y, 560, 380, nullptr,
                                 BuildMenu(), instance, nullptr);
     if (!hwnd)
         return 1;
