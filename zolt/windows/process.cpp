@@ -453,7 +453,8 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
         SetWindowTextA(window, "You are BROWSING only");
         SendMessageA(editor, EM_SETREADONLY, TRUE, 0);
     } else {
-        SetStatus(mainWindow, IDS_REPLYING);
+        // A new message is no reply: it keeps the status it was opened with.
+        SetStatus(mainWindow, g_process.ProcessMode == ModeNewMessage ? IDS_NEWMESSAGE : IDS_REPLYING);
     }
     ReleaseCapture();
     EmptyClipboardOf(window);

@@ -111,9 +111,10 @@ TEST_F(ProcessWindow, ADroppedFileGoesInAtTheCaretAndOnTopSwitches)
 {
     std::string path = work.File("dropped.txt");
     driver::WriteFileBytes(path, "second line\r\n");
-    std::string text, onTopText, backText;
+    std::string text, onTopText, backText, status;
     bool topmost = false;
     OpenNewMessage([&](HWND window, HWND editor) {
+        status = g_main.StatusText;
         SetWindowTextA(editor, "first\r\n");
         SendMessageA(editor, EM_SETSEL, 7, 7);
         PostMessageA(window, WM_DROPFILES, (WPARAM)DropOf(path), 0);
@@ -132,6 +133,7 @@ TEST_F(ProcessWindow, ADroppedFileGoesInAtTheCaretAndOnTopSwitches)
         Command(window, IDCANCEL);
     });
     EXPECT_EQ("first\r\nsecond line\r\n", text);
+    EXPECT_EQ("Creating a new message (CAPTURE MODE)", status) << "a new message is no reply";
     EXPECT_EQ("Make NOT OnTop", onTopText);
     EXPECT_TRUE(topmost);
     EXPECT_EQ("Move OnTop", backText);
