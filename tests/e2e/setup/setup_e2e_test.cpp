@@ -225,6 +225,8 @@ TEST_F(SetupEndToEnd, LookupListsTheRingOfTheProgramJustChosen)
     EXPECT_EQ("0x" + aliceId + " ", Text(setup, kMe));
     ASSERT_TRUE(PressButton(setup, IDOK));
     ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
+    // OK writes one key after the other, and the main window its size as it shows.
     EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "ExecPath") == pgp; }, 5000));
-    EXPECT_EQ("0x" + aliceId, work.ReadIni("zolt", "Me"));
+    EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "Me") == "0x" + aliceId; }, 5000))
+        << work.ReadIni("zolt", "Me");
 }
