@@ -76,6 +76,8 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+HINSTANCE Instance() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
+
 bool RegisterCoverClass()
 {
     static bool registered = false;
@@ -83,7 +85,7 @@ bool RegisterCoverClass()
         return true;
     WNDCLASSA wc = {};
     wc.lpfnWndProc = CoverProc;
-    wc.hInstance = g_app.instance ? g_app.instance : GetModuleHandleA(nullptr);
+    wc.hInstance = Instance();
     wc.lpszClassName = kCoverClass;
     registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     return registered;
@@ -121,8 +123,7 @@ void ShowPointingCover(HWND mainWindow)
         int y = height * i / kParts, h = height * (i + 1) / kParts - y;
         g_cover.origin[i] = {0, y};
         HWND part = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, kCoverClass,
-                                    "", WS_POPUP, left, top + y, width, h, nullptr, nullptr,
-                                    g_app.instance ? g_app.instance : GetModuleHandleA(nullptr), nullptr);
+                                    "", WS_POPUP, left, top + y, width, h, nullptr, nullptr, Instance(), nullptr);
         g_cover.parts[i] = part;
         if (!part)
             continue;

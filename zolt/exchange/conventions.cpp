@@ -20,10 +20,6 @@ bool ReadClassRecord(const char *className, ClassRecord &record)
     return !value.empty() && ParseClassRecord(value, record);
 }
 
-std::string ProgramFolderFile(const char *name)
-{
-    return OwnFolder() + name;
-}
 
 } // namespace
 
@@ -79,7 +75,7 @@ void LoadMemorizedClasses()
     g_conventions.memorizedClasses = ReadSettingKeys("ClassInfo", kListRoom);
     if (!g_conventions.memorizedClasses.empty())
         return;
-    std::string seed = ProgramFolderFile("memorize.ini");
+    std::string seed = OwnFolder() + "memorize.ini";
     if (GetFileAttributesA(seed.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     for (const std::string &name : ReadSettingKeys("ClassInfo", kListRoom, seed)) {

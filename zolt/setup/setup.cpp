@@ -166,15 +166,16 @@ INT_PTR CALLBACK FNSETUPWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // the room the setting has (its short name when the long one is too long).
 static std::string ProposedExecPath()
 {
+    const char *fallback = "C:\\BIN\\PGP.EXE";
     std::string beside = OwnFolder() + "PGP.EXE";
     DWORD attributes = GetFileAttributesA(beside.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "C:\\BIN\\PGP.EXE";
+        return fallback;
     if (beside.size() <= 79)
         return beside;
     char shortName[MAX_PATH] = "";
     DWORD length = GetShortPathNameA(beside.c_str(), shortName, sizeof shortName);
-    return length && length <= 79 ? std::string(shortName) : std::string("C:\\BIN\\PGP.EXE");
+    return length && length <= 79 ? std::string(shortName) : std::string(fallback);
 }
 
 int ShowSetup(HWND owner)
