@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/mainwnd_rules.h"
 #include "driver.h"
+#include "keys/keys.h"
 #include "pgp/pgp.h"
 #include "../timing.h"
 
@@ -298,13 +299,13 @@ int main(int argc, char **argv)
         WriteFileBytes(plainPath, letter);
         DeleteFileA((folder.TempDir() + "\\benchtxt.asc").c_str());
         LONGLONG start = Now();
-        int encrypted = RunPgp("-weat benchtxt.tmp Bob", kPass, nullptr, ModeEncrypt);
+        int encrypted = RunPgp("-weat benchtxt.tmp Bob", kPass, nullptr, RunType::OutputChecked);
         encChain.push_back(Ms(Now() - start));
         WriteFileBytes(blockPath, message);
         DeleteFileA((folder.TempDir() + "\\benchblk").c_str());
         start = Now();
         // Run type 0 makes the same batch as Decrypt's, without the report window after it.
-        int decrypted = RunPgp(" benchblk.tmp", kPass, nullptr, 0);
+        int decrypted = RunPgp(" benchblk.tmp", kPass, nullptr, RunType::OutputChecked);
         decChain.push_back(Ms(Now() - start));
         if (encrypted != 1 || decrypted != 1 || ReadFileBytes(folder.TempDir() + "\\benchblk") != letter)
             fprintf(stderr, "chain round %d: encrypt %d, decrypt %d\n", i, encrypted, decrypted);

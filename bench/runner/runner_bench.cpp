@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/settings.h"
+#include "keys/keys.h"
 #include "pgp/pgp.h"
 #include "../timing.h"
 
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
         HANDLE watcher = CreateThread(nullptr, 0, WatchFlagFile, &watch, 0, nullptr);
 
         LONGLONG start = Now();
-        int result = RunPgp(" -kv", "-", nullptr, 0);
+        int result = RunPgp(" -kv", "-", nullptr, RunType::OutputChecked);
         LONGLONG end = Now();
 
         SetEvent(watch.stop);

@@ -8,7 +8,7 @@
 
 #include "pgp/armor_rules.h"
 #include "pgp/runner_rules.h"
-#include "windows/report_rules.h"
+#include "keys/report_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

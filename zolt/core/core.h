@@ -44,6 +44,7 @@ struct MainWindowState {
     HWND TargetWindow = nullptr;
     char PointedClassName[79] = "";
     char StatusText[200] = "";
+    int StatusNumber = 0;  // the string shown; 0 for a text of the operation's own
     int HelpContext = 0;
     HCURSOR ModeCursor = nullptr;
     HBITMAP statusPicture = nullptr;
@@ -53,10 +54,15 @@ struct MainWindowState {
 };
 extern MainWindowState g_main;
 
-// The status line by string number, with what each status implies: "Looking"
-// takes the capture and locks the menus, "Idle" releases and unlocks them and
-// ends the busy state; the editor's statuses set their help contexts.
+// The status line by string number; it only displays (see BeginLooking and
+// EnterIdleState for what a status brings with it).
 void SetStatus(HWND window, int stringNumber);
+// The start of looking for a target: the cover, then the capture (whoever sees
+// the capture may click at once), the menus locked, status "Looking".
+void BeginLooking(HWND mainWindow);
+// The one way to idle: cover gone, capture released, menus unlocked, the busy
+// state ended, status "Idle".
+void EnterIdleState(HWND mainWindow);
 // The status line with a text of the operation's own ("Reply mode", "Saving").
 void SetStatusText(HWND window, const char *text);
 void SetOperationMode(int mode);
@@ -64,24 +70,17 @@ void SetHelpContext(int context);
 void SetTargetWindow(HWND target);
 void SetOperationBusy(bool busy);
 
-// ---- Pointing at a target (pointing.cpp) ----
-// The mouse messages while the main window holds the capture after a mode command.
-void PointerMove(HWND mainWindow, int x, int y);
-void PointerLeftRelease(HWND mainWindow, int x, int y);
-void PointerRightRelease(HWND mainWindow, int x, int y);
-// The cover (cover.cpp): from the mode command to the choice, a window of ZOLT's
-// own over every other one, so that the capture gets the clicks over other
-// programs and they get none. Esc, held as a hot key of the main window's
-// (kCancelPointingHotKey) while it shows, cancels like the right button.
+// ---- The cover (cover.cpp) ----
+// From the mode command to the choice, a window of ZOLT's own over every other
+// one, so that the capture gets the clicks over other programs and they get none.
+// Esc, held as a hot key of the main window's (kCancelPointingHotKey) while it
+// shows, cancels like the right button.
 constexpr int kCancelPointingHotKey = 0x7F00;
 void ShowPointingCover(HWND mainWindow);
 void HidePointingCover();
 bool PointingCoverShown();
 // The window at the screen point as if the cover were not there.
 HWND WindowBeneathCover(POINT screen);
-// A hot key's way in: the mode's operation on the control with the keyboard focus
-// in the foreground program, as if the user had pointed at it there.
-void StartModeOnFocus(HWND mainWindow, int mode);
 // Decrypt and Test Sig run once more when the report window raised it (a missing
 // key has just been fetched); they lower it before they run.
 extern bool RepeatOperation;
@@ -145,6 +144,10 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs = 1000);
 
 // The folder zolt.exe lies in, with its closing backslash ("" when unknown).
 std::string OwnFolder();
+// An environment variable's value; "" when it is not set.
+std::string EnvironmentValue(const char *name);
+// Something (file or folder) is there under the path.
+bool FileExists(const std::string &path);
 
 // Starts a program as WinExec does, with a box on failure: the instance (above
 // 31) or the error code. With `process`, the caller gets the started program's
@@ -153,6 +156,11 @@ std::string OwnFolder();
 // `creationFlags` go to CreateProcess as they are.
 UINT StartProgram(const char *commandLine, int showMode, HANDLE *process = nullptr,
                   const char *folder = nullptr, const char *shown = nullptr, DWORD creationFlags = 0);
+// The same without the box: its callers say themselves what failed.
+UINT LaunchProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder,
+                   DWORD creationFlags = 0);
+// StartProgram's box for a start that failed with `code`.
+void ShowStartFailure(UINT code, const char *shown);
 
 // A work file beside TEMP's last component: TEMP = C:\TEMP gives C:\name.
 std::string WorkFilePath(const char *name, const char *extension);
@@ -161,6 +169,8 @@ std::string WorkFilePath(const char *name, const char *extension);
 // Every request to the help engine goes through here (dialogs' Help buttons
 // included). A missing zolt.hlp makes it do nothing at all.
 void RequestHelp(HWND window, UINT command, ULONG_PTR data);
+// Test hook: sees each help request before it is made.
+extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
 // Modal run: the dialog's result; 0 without a view. A run that fails says
 // "Unable to display view" and gives 0.
 INT_PTR OpenDialogView(View *view);
@@ -169,20 +179,32 @@ INT_PTR OpenDialogView(View *view);
 int OpenModelessDialogView(View *view);
 // The box that a failed run shows; openers that run views their own way use it.
 void ShowViewFailure();
-// Every request to the help engine goes through here (the dialogs' Help buttons
-// too). A missing zolt.hlp makes it do nothing at all.
-void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 
-// ---- Entry points of core parts still to land (placeholders.cpp) ----
-// About box (purpose 0: menu command; 1: start-up display).
-int ShowAbout(HWND owner, int purpose);
-// Toolbar: docked at the top of the main window after creation.
-void AttachToolbar(HWND mainWindow);
-// System-menu switches: add the three items and apply section "Menus".
-void AddWindowDressingSwitches(HWND mainWindow);
-// System-menu switches: acts on the three switch commands, ignores the rest.
-void HandleWindowDressingSwitch(HWND mainWindow, WPARAM command);
-// Idle status area: the four drop zones, laid out into the main window's zone
-// rectangles and drawn.
-void PaintIdleStatus(HWND mainWindow, HDC dc);
+// ---- Shared routines ----
+// Overwrites the file four times (zeros, ones, two pseudo-random passes), then
+// deletes it. Silent when the file does not exist.
+void WipeFile(const char *path);
+// Test hook: called after each of WipeFile's passes with the pass number (1 to 4).
+extern void (*g_wipePassHook)(const char *path, int pass);
 
+// A message box with a string-table text; a null caption gives the system's "Error".
+int ShowStringMessage(HWND owner, int stringNumber, const char *caption, UINT style);
+
+void CentreOnScreen(HWND window);
+
+// The first top-level window, from the top of the Z order down, whose title
+// (its first 99 characters) contains the text.
+HWND FindWindowByTitle(const char *text);
+
+// Disables every top-level item of the main window's menu bar whose text does
+// not contain "Help"; the bar remembered at creation, also while it is hidden.
+void LockMenus(HWND window);
+void UnlockMenus(HWND window);
+
+// The window belongs to this program (same module file).
+bool IsOwnProgramWindow(HWND window);
+
+// Reads a file whole, whatever its length. On failure it tells the user (the C
+// library's text captioned with the path, in a box owned by owner; or string 6
+// captioned memoryCaption, without owner) and returns false.
+bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text);

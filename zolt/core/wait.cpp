@@ -153,41 +153,57 @@ std::string OwnFolder()
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
+UINT LaunchProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder, DWORD creationFlags)
+{
+    if (process)
+        *process = nullptr;
+    if (!process && !folder && !creationFlags)
+        return WinExec(commandLine, (UINT)showMode);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = (WORD)showMode;
+    PROCESS_INFORMATION started = {};
+    std::string writable = commandLine;
+    if (!CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, creationFlags, nullptr, folder, &startup,
+                        &started)) {
+        // WinExec's codes below 32 are the system's error numbers.
+        DWORD error = GetLastError();
+        return error && error < 32 ? (UINT)error : ERROR_FILE_NOT_FOUND;
+    }
+    CloseHandle(started.hThread);
+    if (process)
+        *process = started.hProcess;
+    else
+        CloseHandle(started.hProcess);
+    return 33;
+}
+
+void ShowStartFailure(UINT code, const char *shown)
+{
+    char caption[200];
+    snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", code, strerror(errno));
+    MessageBoxA(nullptr, shown, caption, MB_OK);
+}
+
 UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const char *folder, const char *shown,
                   DWORD creationFlags)
 {
-    UINT result = 0;
-    if (process)
-        *process = nullptr;
-    if (!process && !folder && !creationFlags) {
-        result = WinExec(commandLine, (UINT)showMode);
-    } else {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = (WORD)showMode;
-        PROCESS_INFORMATION started = {};
-        std::string writable = commandLine;
-        if (CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, creationFlags, nullptr, folder, &startup,
-                           &started)) {
-            CloseHandle(started.hThread);
-            if (process)
-                *process = started.hProcess;
-            else
-                CloseHandle(started.hProcess);
-            result = 33;
-        } else {
-            // WinExec's codes below 32 are the system's error numbers.
-            DWORD error = GetLastError();
-            result = error && error < 32 ? (UINT)error : ERROR_FILE_NOT_FOUND;
-        }
-    }
-    if (result < 32) {
-        char caption[200];
-        snprintf(caption, sizeof caption, "WinExec failed rc: %u, %s", result, strerror(errno));
-        MessageBoxA(nullptr, shown ? shown : commandLine, caption, MB_OK);
-    }
+    UINT result = LaunchProgram(commandLine, showMode, process, folder, creationFlags);
+    if (result < 32)
+        ShowStartFailure(result, shown ? shown : commandLine);
     return result;
+}
+
+std::string EnvironmentValue(const char *name)
+{
+    const char *value = getenv(name);
+    return value ? value : "";
+}
+
+bool FileExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string WorkFilePath(const char *name, const char *extension)

@@ -23,7 +23,6 @@ bool ReadClassRecord(const char *className, ClassRecord &record)
 
 } // namespace
 
-void SetClipboardRoute(bool on) { g_conventions.ClipboardRoute = on; }
 
 void LoadGlobalConventions() { g_conventions.CutPasteConventions = ReadGlobalConventions(); }
 

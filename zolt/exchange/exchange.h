@@ -37,7 +37,6 @@ int ReadCutPasteMethod();
 // on and the class has a record that reads whole; the route follows the method.
 void ApplyClassConventions(const char *className);
 // The editor window switches the route while it is its own target.
-void SetClipboardRoute(bool on);
 // "EDIT" (any case): the window's read-only style; other classes: their record's
 // flag, whatever memorize says; false without a record.
 bool IsReadOnlyTarget(const char *className, HWND window);
@@ -70,6 +69,14 @@ void CutFromTarget(HWND target);
 void CopyFromTarget(HWND target);
 // The clipboard's text into the target.
 void PasteIntoTarget(HWND target);
+// Typed paste keys land when the target gets round to them, and the clipboard
+// must hold its text until then: a window that tells its length (answersLength,
+// as it did before the text went out) is watched until it changes, bounded; one
+// that answers nothing from another program gets half a second.
+void SettlePaste(HWND target, bool answersLength, LRESULT before);
+// The text onto the clipboard (owned by owner), pasted into the target, settled,
+// and the clipboard emptied again.
+void PasteAndSettle(HWND owner, HWND target, const std::string &text, bool answersLength);
 // The target's whole text replaced, by edit messages.
 void ReplaceTargetText(HWND target, const std::string &text);
 // The target's whole text by edit messages; false when there was no memory for
@@ -77,36 +84,3 @@ void ReplaceTargetText(HWND target, const std::string &text);
 bool ReadWholeText(HWND target, std::string &text);
 // Benchmark hook: how long the last cut or copy waited for the clipboard.
 extern DWORD g_lastClipboardWaitMs;
-
-// ---- Shared routines ----
-// Overwrites the file four times (zeros, ones, two pseudo-random passes), then
-// deletes it. Silent when the file does not exist.
-void WipeFile(const char *path);
-// Test hook: called after each of WipeFile's passes with the pass number (1 to 4).
-extern void (*g_wipePassHook)(const char *path, int pass);
-
-// A message box with a string-table text; a null caption gives the system's "Error".
-int ShowStringMessage(HWND owner, int stringNumber, const char *caption, UINT style);
-
-void CentreOnScreen(HWND window);
-
-// The first top-level window, from the top of the Z order down, whose title
-// (its first 99 characters) contains the text.
-HWND FindWindowByTitle(const char *text);
-
-// Disables every top-level item of the main window's menu bar whose text does
-// not contain "Help"; the bar remembered at creation, also while it is hidden.
-void LockMenus(HWND window);
-void UnlockMenus(HWND window);
-
-// The window belongs to this program (same module file).
-bool IsOwnProgramWindow(HWND window);
-
-// The end of every operation: mode idle, capture released, menus unlocked, status
-// "Idle", focus back to the target, key sender disarmed, activity time noted.
-void ReturnToIdle(HWND mainWindow);
-
-// Reads a file whole, whatever its length. On failure it tells the user (the C
-// library's text captioned with the path, in a box owned by owner; or string 6
-// captioned memoryCaption, without owner) and returns false.
-bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text);

@@ -128,3 +128,27 @@ bool ReadWholeText(HWND target, std::string &text)
     }
     return true;
 }
+
+static LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
+
+void SettlePaste(HWND target, bool answersLength, LRESULT before)
+{
+    if (answersLength) {
+        double since = PreciseMs();
+        if (WaitWhile([target, before] { return TextLength(target) == before; }, 3000) == WaitEnd::Done)
+            CountOthersTime(OthersTime::Target, since);
+        return;
+    }
+    // Nothing to watch: the same half second that a cut or copy may take.
+    WaitWhile([] { return true; }, 500);
+}
+
+void PasteAndSettle(HWND owner, HWND target, const std::string &text, bool answersLength)
+{
+    LRESULT before = TextLength(target);
+    PutClipboardText(owner, text);
+    PasteIntoTarget(target);
+    if (!text.empty())
+        SettlePaste(target, answersLength, before);
+    EmptyClipboardOf(owner);
+}

@@ -9,11 +9,17 @@
 #include "keys/keys.h"
 #include "passphrase/passphrase.h"
 #include "pgp/pgp.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
-#include "windows/output_windows.h"
 
 KeysState g_keys;
+ReplySenderState g_replySender;
+
+void SetReplySender(const std::string &address, const std::string &name)
+{
+    g_replySender.ReplySenderAddress = address;
+    g_replySender.ReplySenderName = name;
+}
 
 namespace {
 

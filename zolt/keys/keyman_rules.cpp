@@ -1,5 +1,7 @@
 #include "keys/keyman_rules.h"
 
+#include "pgp/runner_rules.h"
+
 #include <cstring>
 
 #include "core/dospath.h"
@@ -41,15 +43,7 @@ std::string ScanFolder(const std::string &tempValue)
 
 std::string ComposeScanBatch(const ScanBatchInputs &in)
 {
-    std::string t;
-    if (!in.debugMode)
-        t += "@Echo off\r\n";
-    std::string drive = SplitDosPath(in.tempValue).drive;
-    if (!drive.empty())
-        t += drive + "\r\n";
-    t += "PATH " + EscapedBatchText(in.pathValue) + "\r\n";
-    if (!in.tempValue.empty())
-        t += "CD " + QuotedBatchPath(in.tempValue) + "\r\n";
+    std::string t = BatchOpening(in.debugMode, in.tempValue, in.pathValue);
     t += "del pgpout\r\n";
     std::string output = QuotedBatchPath(in.outputFilePath);
     for (const std::string &name : in.files) {

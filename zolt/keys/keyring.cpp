@@ -10,18 +10,21 @@
 #include "core/core.h"
 #include "keys/keys.h"
 #include "pgp/pgp.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
 
-int (*g_keyListingRun)(const char *argumentText, const char *passphrase, HWND owner, int runType) = RunPgp;
+// A listing's report has no missing key to follow up.
+static int RunListing(const char *argumentText, const char *passphrase, HWND owner, RunType runType)
+{
+    PgpRunEnd end = RunPgpProgram(argumentText, passphrase, owner, runType);
+    if (end.report)
+        ShowReportWindowWith(owner, nullptr);
+    return end.result;
+}
+int (*g_keyListingRun)(const char *argumentText, const char *passphrase, HWND owner, RunType runType) = RunListing;
 
 namespace {
 
-std::string EnvironmentValue(const char *name)
-{
-    const char *value = getenv(name);
-    return value ? value : "";
-}
 
 std::string PgpProgramPath()
 {
@@ -138,7 +141,7 @@ int RebuildPublicKeyCache(HWND owner, const std::string &ring, const std::string
     std::string execPath = PgpProgramPath();
     // An earlier listing left for inspection must not pass for this one.
     remove(listingPath.c_str());
-    g_keyListingRun(PublicListingArguments(execPath, listingPath).c_str(), "-", owner, RunListing);
+    g_keyListingRun(PublicListingArguments(execPath, listingPath).c_str(), "-", owner, RunType::CallerRedirects);
 
     std::string source = ListsThroughOutputFile(execPath) ? WorkFilePath("pgpout", "") : listingPath;
     std::string listing;
@@ -155,7 +158,7 @@ int RebuildPublicKeyCache(HWND owner, const std::string &ring, const std::string
 int RebuildSecretKeyCache(HWND owner, const std::string &ring, const std::string &cachePath)
 {
     std::string arguments = ArgumentPath(ring) + " ";
-    g_keyListingRun(arguments.c_str(), "-", owner, 0);
+    g_keyListingRun(arguments.c_str(), "-", owner, RunType::OutputChecked);
     std::string outputPath = WorkFilePath("pgpout", "");
     std::string listing;
     if (!ReadTextFileWhole(outputPath, listing)) {

@@ -11,9 +11,8 @@
 #include "keys/requests_rules.h"
 #include "passphrase/passphrase.h"
 #include "pgp/pgp.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
-#include "windows/output_windows.h"
 
 namespace {
 
@@ -24,6 +23,7 @@ struct KeyServerValues {
 
 struct CertificationState {
     HWND mailer = nullptr;   // found as the dialog opened, kept until it closes
+    PasteKey pasteKey = nullptr;
 } g_certification;
 
 HFONT PopupFont(int points)
@@ -227,8 +227,8 @@ void OnCertificationOk(HWND dialog)
     char className[79] = "";
     GetClassNameA(target, className, sizeof className);
     ApplyClassConventions(className);
-    GetKey(dialog, target);
-    SetStatus(g_app.mainWindow, IDS_IDLE);
+    g_certification.pasteKey(dialog, target);
+    EnterIdleState(g_app.mainWindow);
     ReleaseCapture();
     BringToForeground(mailer);
     std::string endMessage = CertificationValue("MailerEndMessage", "", 19);
@@ -369,8 +369,9 @@ INT_PTR CALLBACK FNCERTKEYWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
     return FALSE;
 }
 
-int ShowCertificationRequest(HWND owner)
+int ShowCertificationRequest(HWND owner, PasteKey pasteKey)
 {
+    g_certification.pasteKey = pasteKey;
     int result = (int)OpenDialogView(CreateView(owner, IDD_CERTKEY, FNCERTKEYWNDPROC, g_app.instance));
     g_certification.mailer = nullptr;
     return result;

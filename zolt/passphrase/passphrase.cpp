@@ -10,8 +10,7 @@
 
 #include "core/core.h"
 #include "exchange/exchange.h"
-#include "keys/keys.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
 
 namespace {
@@ -25,6 +24,7 @@ struct PassphraseState {
     std::string cached;
     std::string conventional;
     int form = PassphraseOnly;
+    SecretKeyFill fillSecretKeys = nullptr;
 };
 PassphraseState g_passphrase;
 
@@ -140,11 +140,11 @@ BOOL OnPassphraseInit(HWND dialog, HWND, LPARAM)
     SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     SetActiveWindow(dialog);
     ApplyPasswordLook(dialog, IDC_PASS_EDIT);
-    if (!FillSecretKeyList(dialog, g_passphraseSettings.DefKey)) {
+    if (!g_passphrase.fillSecretKeys || !g_passphrase.fillSecretKeys(dialog, g_passphraseSettings.DefKey)) {
         // Without a secret ring nothing can be signed or decrypted; the operation
         // is abandoned like a cancel, so it puts the user's text back.
         RaiseOperationCancelled();
-        EndDialog(dialog, 0);
+        EndDialog(dialog, 2);
     }
     return FALSE;
 }
@@ -210,7 +210,7 @@ void OnPassphraseCommand(HWND dialog, int id, HWND, UINT code)
     case IDCANCEL:
         RaiseOperationCancelled();
         EmptyFields(dialog, {IDC_PASS_EDIT});
-        EndDialog(dialog, 0);
+        EndDialog(dialog, 2);
         break;
     case IDC_PASS_KEYS:
         if (code == CBN_SELCHANGE)
@@ -314,6 +314,12 @@ void ClearCachedPassphrase()
     WipeSecret(g_passphrase.cached);
 }
 
+void ForgetCachedPassphrase()
+{
+    ClearCachedPassphrase();
+    EnableClearPassphraseCommand(false);
+}
+
 bool TakeCachedPassphrase(const char *passphrase)
 {
     size_t length = std::strlen(passphrase);
@@ -365,14 +371,18 @@ INT_PTR CALLBACK FNCONVDECWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
     return FALSE;
 }
 
-int AskPassphrase(HWND owner, int form)
+PassphraseAnswer AskPassphrase(HWND owner, int form, SecretKeyFill fillSecretKeys)
 {
+    g_passphrase.fillSecretKeys = fillSecretKeys;
     g_passphraseSettings.DefKey = ReadSetting(g_app.ModuleName, "DefKey", "", 79);
     g_passphrase.form = form;
     int result = (int)OpenDialogView(CreateView(owner, IDD_PASSPHRASE, FNPASSPHRASEWNDPROC, g_app.instance, form));
     WriteSetting(g_app.ModuleName, "DefKey", g_passphraseSettings.DefKey.c_str());
     UpdateClearPassphraseCommand();
-    return result == 1 ? 1 : 0;
+    // 0 is also a dialog that could not be shown (after its box): like "No Sig".
+    if (result == 1)
+        return PassphraseAnswer::Ok;
+    return result == 2 ? PassphraseAnswer::Cancelled : PassphraseAnswer::NoSig;
 }
 
 void CheckPassphraseTimeout()
@@ -380,8 +390,7 @@ void CheckPassphraseTimeout()
     double idle = difftime(time(nullptr), g_app.LastActivityTime);
     if (!PassphraseTimedOut(g_passphraseSettings.PWTimeout, g_passphraseSettings.PWTimeValue, idle))
         return;
-    ClearCachedPassphrase();
-    EnableClearPassphraseCommand(false);
+    ForgetCachedPassphrase();
 }
 
 int AskConvEncryptPassphrase(HWND owner)
@@ -394,4 +403,12 @@ int AskConvDecryptPassphrase(HWND owner)
 {
     int result = (int)OpenDialogView(CreateView(owner, IDD_CONVDEC, FNCONVDECWNDPROC, g_app.instance));
     return result == 1 ? 1 : 0;
+}
+
+void SetAskPass(const std::string &value)
+{
+    g_passphraseSettings.AskPass = value;
+    if (value != "TRUE")
+        ClearCachedPassphrase();
+    UpdateClearPassphraseCommand();
 }

@@ -41,15 +41,21 @@ const std::string &CachedPassphrase();
 const std::string &ConventionalPassphrase();
 // Overwrites the cached passphrase and forgets it.
 void ClearCachedPassphrase();
+// The Clear Passphrase command: the cache emptied and the command grayed.
+void ForgetCachedPassphrase();
 // Takes a passphrase into the cache (the start-up's PGPPASS): false when the runner
 // cannot carry it whole, and the cache stays as it was.
 bool TakeCachedPassphrase(const char *passphrase);
 // The Clear Passphrase command: enabled only while AskPass keeps a passphrase.
 void UpdateClearPassphraseCommand();
 
-// Dialog 400: 1 for OK, 0 for "No Sig", a cancel (OperationCancelled raised) or
-// a dialog that could not be shown.
-int AskPassphrase(HWND owner, int form);
+// What fills the dialog's secret-key list (keys' FillSecretKeyList): 0 when there
+// is no secret ring, after its box.
+using SecretKeyFill = int (*)(HWND dialog, std::string &defKey);
+// Dialog 400: what the user answered. A cancel also raises OperationCancelled,
+// which the callers not yet told by value still read.
+enum class PassphraseAnswer { NoSig = 0, Ok = 1, Cancelled = 2 };  // a dialog not shown answers NoSig
+PassphraseAnswer AskPassphrase(HWND owner, int form, SecretKeyFill fillSecretKeys);
 // Forgets the cached passphrase when the idle time-out has run out.
 void CheckPassphraseTimeout();
 // Dialogs 2100 and 2200: 1 for OK, 0 otherwise.

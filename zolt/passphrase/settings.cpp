@@ -21,11 +21,3 @@ void ReadPassphraseSettings()
     g_passphraseSettings.AskPass = ReadSetting(s, "AskPass", "FALSE", 79);
     g_passphraseSettings.ShowPassword = ReadSettingInt(s, "ShowPassword", 0);
 }
-
-void SetAskPass(const std::string &value)
-{
-    g_passphraseSettings.AskPass = value;
-    if (value != "TRUE")
-        ClearCachedPassphrase();
-    UpdateClearPassphraseCommand();
-}

@@ -1,9 +1,11 @@
-// PGP operations as the other subsystems see them: the runner, the armor repair,
-// and the PGP keys of section "zolt".
+// PGP as the other subsystems see it: the runner, the armor repair, and the PGP
+// keys of section "zolt".
 #pragma once
 #include <windows.h>
 
 #include <string>
+
+#include "pgp/runner_rules.h"
 
 // ---- Settings: the PGP program and the operations' keys of section "zolt" ----
 struct PgpSettings {
@@ -33,22 +35,51 @@ struct RunnerState {
 };
 extern RunnerState g_runner;
 
-// Run types with a meaning of their own in the runner.
-enum {
-    RunListing = 6,   // the caller redirects the output itself
+// A run's end: 1 when PGP ran and its output needs nothing further; 0 when the
+// run was refused, failed or was cut short, or PGP reported an error. `report`
+// says that PGP's output (in g_runner.outputFilePath) is for the user to read:
+// the caller shows the report window (keys' RunPgp does).
+struct PgpRunEnd {
+    int result = 0;
+    bool report = false;
 };
-
-// 1: PGP ran and its output needs nothing further; 0: refused, failed, cut short,
-// or PGP reported an error.
-int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType);
+PgpRunEnd RunPgpProgram(const char *argumentText, const char *passphrase, HWND owner, RunType runType,
+                        const char *conventionalPassphrase = nullptr);
 // The passphrase as the DOS side takes it on a command line; envrun and bridge.exe
 // undo it.
 std::string EscapedPassphrase(const std::string &passphrase);
-// The same with a conventional passphrase, which never enters a file: it travels
-// escaped on the interpreter's command line into the batch's environment, and
-// bridge.exe hands it to PGP as -z in PGP's own argument vector.
-int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType,
-           const char *conventionalPassphrase);
+
+// ---- Batch files of our own ----
+// A batch file, the flag file it removes as its last step, and what starts it.
+struct BatchJob {
+    std::string batchPath, batchText;
+    std::string flagPath;
+    std::string commandLine;       // the interpreter (or envrun) with the batch
+    std::string shownCommandLine;  // the same with the passphrases masked, for any box
+    std::string folder;            // where it starts; "" for ours
+    int showMode = SW_SHOWMINNOACTIVE;
+    HWND capture = nullptr;        // holds the capture while it runs (the right button cancels)
+    bool busyPointer = false;      // the hourglass while it runs, the capture released after
+    // The box when it cannot start: this text (and caption) instead of the
+    // system's, for callers whose command line is not to be shown at all.
+    std::string cannotStart, cannotStartCaption;
+};
+enum class BatchEnd {
+    Finished,    // the batch ran to its end
+    NotStarted,  // a file could not be written (after its box) or the start failed (after its box)
+    CutShort,    // a cancel (the right button, a quit) cut the wait short
+    NotRun,      // the program ended without running the batch to its end
+};
+// Writes the batch and the flag file, checking every write, starts the command
+// line and waits (the message loop alive) until the flag file is gone.
+BatchEnd RunBatchJob(HWND owner, const BatchJob &job);
+// The same in two steps, for callers that ask the user in between (the files
+// then stay when the user declines, until the next run rewrites them).
+// WriteBatchJob: false after the box about the file that could not be written.
+bool WriteBatchJob(HWND owner, const BatchJob &job);
+BatchEnd StartBatchJob(HWND owner, const BatchJob &job);
+// Asks whether a command line over 125 characters may run: IDYES or IDNO.
+int AskLongCommandLine(HWND owner);
 
 // Benchmark hook: called as the wait for the batch's end begins and ends.
 extern void (*g_flagWaitHook)(bool begins);
@@ -56,36 +87,6 @@ extern void (*g_flagWaitHook)(bool begins);
 extern std::string g_bridgeProgram;
 // Test hook: asks whether a command line over 125 characters may run (IDYES/IDNO).
 extern int (*g_askLongCommandLine)(HWND owner);
-
-// ---- The prompts that the text operations and the drop zones share ----
-// The option text and the recipient list of the operation under way.
-struct OperationTexts {
-    std::string OptionText;
-    std::string RecipientList;
-};
-extern OperationTexts g_operationTexts;
-
-// Kinds of AskSignPassphrase.
-enum SignPassphraseKind {
-    NeedPassphrase = 0,      // no dialog while a passphrase is cached
-    EncryptMaySign = 1,      // signing-key list and "No Sig"; OK appends "s" and -u
-    SignOnly = 2,
-};
-// The passphrase (and signing key) for a run: 1 when the user cancelled, else 0.
-// Kind 1 with OK and a passphrase appends "s" and " -u0x<key>" to OptionText.
-int AskSignPassphrase(HWND owner, int kind);
-// The key list in recipient mode: 1 when cancelled; else 0 with Me and the
-// chosen keys appended to listText, blank-separated. An empty result is not refused.
-int AskRecipientList(HWND owner, std::string &listText);
-
-// ---- Operations on the target window ----
-// Each takes the main window and the target: 1 when it did its work, else 0.
-int EncryptText(HWND mainWindow, HWND target);
-int DecryptText(HWND mainWindow, HWND target);
-int SignText(HWND mainWindow, HWND target);
-// The single key the key list left in SelectionText, armored and pasted; the key
-// stays on the clipboard.
-int GetKey(HWND mainWindow, HWND target);
 
 // ---- Armor repair of a saved block file before PGP reads it ----
 // 1 when the block file now holds the repaired text; 0 on failure, the block file

@@ -8,13 +8,12 @@
 #include "core/core.h"
 #include "exchange/exchange.h"
 #include "pgp/runner_rules.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
-#include "windows/output_windows.h"
 
 RunnerState g_runner;
 
-static int AskLongCommandLine(HWND owner)
+int AskLongCommandLine(HWND owner)
 {
     return MessageBoxA(owner,
                        "The command line you have generated is longer than 125 characters. This may not "
@@ -22,23 +21,13 @@ static int AskLongCommandLine(HWND owner)
                        "WARNING!", MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION);
 }
 int (*g_askLongCommandLine)(HWND owner) = AskLongCommandLine;
-void (*g_flagWaitHook)(bool begins) = nullptr;
 
-static std::string EnvironmentValue(const char *name)
-{
-    const char *value = getenv(name);
-    return value ? value : "";
-}
 
 static std::string PgpProgramPath()
 {
     return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
 }
 
-static bool FileExists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 static bool WriteWholeFile(const std::string &path, const std::string &text)
 {
@@ -61,10 +50,10 @@ static std::string BridgePath()
     return parts.drive + parts.directory + "bridge.exe";
 }
 
-// Writes p.bat, the flag file and the argument file, starts the interpreter and
-// waits until the batch removes the flag file. false: refused, failed or cut short.
+// Writes the argument file, then runs p.bat through the interpreter until it
+// removes the flag file. false: refused, failed or cut short.
 static bool RunThroughBatch(const std::string &argumentText, const std::string &passphrase, HWND owner,
-                            int runType, const std::string &conventional)
+                            RunType runType, const std::string &conventional)
 {
     RunnerState &r = g_runner;
     // The wait's right-button cancel needs the mouse capture, which the boxes
@@ -82,12 +71,6 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     r.escapedPassphrase = EscapePassphrase(passphrase);
     r.flagFilePath = FlagFilePathFrom(temp);
     r.batchFilePath = WorkFilePathFrom(temp, "p", ".bat");
-
-    FILE *batch = fopen(r.batchFilePath.c_str(), "wb");
-    if (!batch) {
-        MessageBoxA(nullptr, strerror(errno), r.batchFilePath.c_str(), MB_OK);
-        return false;
-    }
     // The system makes the argument file's name, and the empty file with it.
     char argumentFile[MAX_PATH] = "";
     if (!GetTempFileNameA(temp.c_str(), "scr", 0, argumentFile))
@@ -107,10 +90,16 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     in.argumentText = argumentText;
     in.conventional = !conventional.empty();
     BatchFile composed = ComposeBatchFile(in);
-    fwrite(composed.text.data(), 1, composed.text.size(), batch);
-    fclose(batch);
-    WriteWholeFile(r.flagFilePath, "");
 
+    BatchJob job;
+    job.batchPath = r.batchFilePath;
+    job.batchText = composed.text;
+    job.flagPath = r.flagFilePath;
+    if (!WriteBatchJob(owner, job)) {
+        if (!r.argumentFilePath.empty())
+            remove(r.argumentFilePath.c_str());
+        return false;
+    }
     if (r.argumentFilePath.empty() || !WriteWholeFile(r.argumentFilePath, ComposeArgumentFile(composed.argumentText))) {
         MessageBoxA(owner, "Couldn't open bridge control file", r.argumentFilePath.c_str(), MB_OK);
         return false;
@@ -120,69 +109,39 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     // name: it expands %NAME% on its own command line, and a TEMP folder may
     // legally be called so.
     DosPathParts batchParts = SplitDosPath(r.batchFilePath);
-    std::string batchFolder = batchParts.drive + batchParts.directory;
+    job.folder = batchParts.drive + batchParts.directory;
     std::string batchName = batchParts.name + batchParts.extension;
     std::string escapedConventional = conventional.empty() ? "" : EscapePassphrase(conventional);
-    std::string commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName, r.escapedPassphrase,
-                                                 execPath, r.argumentFilePath, escapedConventional);
-    if (NeedsLongLineQuestion(commandLine) && g_askLongCommandLine(owner) != IDYES)
-        return false;
-
-    int showMode = SW_SHOWMINIMIZED;
+    job.commandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName, r.escapedPassphrase, execPath,
+                                         r.argumentFilePath, escapedConventional);
     // Whatever box shows the command line shows it with the passphrases masked.
-    std::string masked = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
-                                            std::string(r.escapedPassphrase.size(), '*'), execPath,
-                                            r.argumentFilePath, std::string(escapedConventional.size(), '*'));
+    job.shownCommandLine = ComposeCommandLine(EnvironmentValue("COMSPEC"), batchName,
+                                              std::string(r.escapedPassphrase.size(), '*'), execPath,
+                                              r.argumentFilePath, std::string(escapedConventional.size(), '*'));
+    if (NeedsLongLineQuestion(job.commandLine) && g_askLongCommandLine(owner) != IDYES)
+        return false;
+    job.showMode = SW_SHOWMINIMIZED;
     if (g_app.DebugMode) {
         char caption[64];
-        snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)commandLine.size());
-        MessageBoxA(owner, masked.c_str(), caption, MB_OK);
-        showMode = SW_SHOWNORMAL;
+        snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)job.commandLine.size());
+        MessageBoxA(owner, job.shownCommandLine.c_str(), caption, MB_OK);
+        job.showMode = SW_SHOWNORMAL;
     }
-    // Watching starts before the batch can remove the flag file, so no removal is missed.
-    DosPathParts flagParts = SplitDosPath(r.flagFilePath);
-    std::string flagFolder = flagParts.drive + flagParts.directory;
-    HANDLE watch = FindFirstChangeNotificationA(flagFolder.empty() ? "." : flagFolder.c_str(), FALSE,
-                                                FILE_NOTIFY_CHANGE_FILE_NAME);
-    if (watch == INVALID_HANDLE_VALUE)
-        watch = nullptr;
-    HANDLE interpreter = nullptr;
-    double chainStart = PreciseMs();
-    if (StartProgram(commandLine.c_str(), showMode, &interpreter, batchFolder.empty() ? nullptr : batchFolder.c_str(),
-                     masked.c_str()) < 32) {
-        if (watch)
-            FindCloseChangeNotification(watch);
-        // The batch never runs, so nobody else would remove these.
-        remove(r.flagFilePath.c_str());
-        remove(r.argumentFilePath.c_str());
-        return false;
-    }
-    if (heldCapture && GetCapture() != heldCapture)
-        SetCapture(heldCapture);
-    if (g_flagWaitHook)
-        g_flagWaitHook(true);
-    // The batch removes the flag file as its last step; an interpreter that ended
-    // without doing so never ran it, and waiting on would be for ever.
-    const std::string &flag = r.flagFilePath;
-    auto batchRuns = [&flag, interpreter] {
-        return FileExists(flag) && WaitForSingleObject(interpreter, 0) == WAIT_TIMEOUT;
-    };
-    WaitEnd end = WaitWhile(batchRuns, INFINITE, watch);
-    CountOthersTime(OthersTime::Chain, chainStart);
-    CloseHandle(interpreter);
-    if (watch)
-        FindCloseChangeNotification(watch);
-    if (g_flagWaitHook)
-        g_flagWaitHook(false);
-    if (end != WaitEnd::Done)
-        return false;
-    if (FileExists(flag)) {
-        remove(flag.c_str());
+    job.capture = heldCapture;
+    switch (StartBatchJob(owner, job)) {
+    case BatchEnd::Finished:
+        return true;
+    case BatchEnd::NotRun:
         WipeFile(r.argumentFilePath.c_str());
         ShowStringMessage(owner, IDS_BATCHNOTRUN, r.batchFilePath.c_str(), MB_OK | MB_ICONSTOP);
         return false;
+    case BatchEnd::NotStarted:
+        WipeFile(r.argumentFilePath.c_str());
+        return false;
+    case BatchEnd::CutShort:
+        return false;
     }
-    return true;
+    return false;
 }
 
 static HWND FindWindowedChild(HWND frame)
@@ -294,14 +253,10 @@ static bool RunWindowed(const std::string &argumentText, const std::string &pass
     return !cutShort;
 }
 
-int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType)
+PgpRunEnd RunPgpProgram(const char *argumentText, const char *passphrase, HWND owner, RunType runType,
+                        const char *conventionalPassphrase)
 {
-    return RunPgp(argumentText, passphrase, owner, runType, nullptr);
-}
-
-int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int runType,
-           const char *conventionalPassphrase)
-{
+    PgpRunEnd end;
     if (OpenClipboard(owner)) {
         EmptyClipboard();
         CloseClipboard();
@@ -319,19 +274,21 @@ int RunPgp(const char *argumentText, const char *passphrase, HWND owner, int run
         ran = RunThroughBatch(arguments, pass, owner, runType, conventional);
     }
     if (!ran)
-        return 0;
-    if (runType == RunListing)
-        return 1;
+        return end;
+    if (runType == RunType::CallerRedirects) {
+        end.result = 1;
+        return end;
+    }
 
     std::string output;
     if (!ReadWholeFile(owner, g_runner.outputFilePath, "Error display", output))
-        return 0;
+        return end;
     OutputVerdict verdict = JudgeOutput(output, runType);
-    if (verdict.showReport)
-        ShowReportWindow(owner);
+    end.report = verdict.showReport;
     if (verdict.deleteFlagFile)
         remove(g_runner.flagFilePath.c_str());
-    return verdict.result;
+    end.result = verdict.result;
+    return end;
 }
 
 std::string EscapedPassphrase(const std::string &passphrase)

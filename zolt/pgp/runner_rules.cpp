@@ -1,5 +1,7 @@
 #include "pgp/runner_rules.h"
 
+#include "core/mainwnd_rules.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -149,12 +151,26 @@ static std::string BatchRedirection(const std::string &redirection)
     return redirection.substr(0, target) + BatchPath(redirection.substr(target));
 }
 
+std::string BatchOpening(bool debugMode, const std::string &tempValue, const std::string &pathValue)
+{
+    std::string t;
+    if (!debugMode)
+        t += "@Echo off\r\n";
+    std::string drive = SplitDosPath(tempValue).drive;
+    if (!drive.empty())
+        t += drive + "\r\n";
+    t += "PATH " + BatchText(pathValue) + "\r\n";
+    if (!tempValue.empty())
+        t += "CD " + BatchPath(tempValue) + "\r\n";
+    return t;
+}
+
 BatchFile ComposeBatchFile(const BatchInputs &in)
 {
     BatchFile batch;
     std::string redirection;
     batch.argumentText = in.argumentText;
-    if (in.runType == 6) {
+    if (in.runType == RunType::CallerRedirects) {
         SplitArguments split = SplitRedirection(in.argumentText);
         batch.argumentText = split.arguments;
         redirection = BatchRedirection(split.redirection);
@@ -163,14 +179,7 @@ BatchFile ComposeBatchFile(const BatchInputs &in)
     }
 
     std::string &t = batch.text;
-    if (!in.debugMode)
-        t += "@Echo off\r\n";
-    std::string drive = SplitDosPath(in.tempValue).drive;
-    if (!drive.empty())
-        t += drive + "\r\n";
-    t += "PATH " + BatchText(in.pathValue) + "\r\n";
-    if (!in.tempValue.empty())
-        t += "CD " + BatchPath(in.tempValue) + "\r\n";
+    t += BatchOpening(in.debugMode, in.tempValue, in.pathValue);
     t += in.debugMode ? "@SET PGPPASS=%1\r\n" : "SET PGPPASS=%1\r\n";
     if (in.conventional)
         t += std::string(in.debugMode ? "@" : "") + "SET " + ConventionalVariable + "=%4\r\n";
@@ -240,10 +249,24 @@ std::string ComposeWindowedCommandLine(const std::string &execPath, const std::s
     return line;
 }
 
-OutputVerdict JudgeOutput(const std::string &output, int runType)
+RunType RunTypeOfMode(int mode)
+{
+    switch (mode) {
+    case ModeDecrypt:
+    case ModeReplyQuote:
+    case ModeTestSignature:
+        return RunType::OutputReported;
+    case ModeGetKey:
+        return RunType::CallerRedirects;
+    default:
+        return RunType::OutputChecked;
+    }
+}
+
+OutputVerdict JudgeOutput(const std::string &output, RunType runType)
 {
     OutputVerdict verdict;
-    if (runType == 6)
+    if (runType == RunType::CallerRedirects)
         return verdict;
     if (output.find('\x07') != std::string::npos) {
         verdict.showReport = true;
@@ -251,7 +274,7 @@ OutputVerdict JudgeOutput(const std::string &output, int runType)
         verdict.result = output.find("Error") != std::string::npos ? 0 : 1;
         return verdict;
     }
-    verdict.showReport = (runType == 2 || runType == 3 || runType == 13) && !output.empty();
+    verdict.showReport = runType == RunType::OutputReported && !output.empty();
     return verdict;
 }
 

@@ -28,9 +28,25 @@ SplitArguments SplitRedirection(const std::string &argumentText);
 std::vector<std::string> ArgumentFileLines(const std::string &argumentText);
 std::string ComposeArgumentFile(const std::string &argumentText);  // CR LF ends
 
+// How the runner treats a run's output. Its own values: the operation modes are
+// mapped onto them by RunTypeOfMode.
+enum class RunType {
+    OutputChecked,    // output file examined for BEL only
+    OutputReported,   // and shown in the report window when it holds anything
+    CallerRedirects,  // the argument text's own ">" redirection; output file not read
+};
+// Decrypt, the quoted reply and Test Sig report; Get Key redirects itself (its
+// PGP messages stay in PGP's console: the key file's absence is what it reports).
+RunType RunTypeOfMode(int mode);
+
+// The lines every batch file of ours opens with: echo off (unless debugging), the
+// TEMP drive, PATH, and TEMP as the working folder; paths and texts escaped so
+// that nothing in them acts as an operator.
+std::string BatchOpening(bool debugMode, const std::string &tempValue, const std::string &pathValue);
+
 struct BatchInputs {
     bool debugMode = false;
-    int runType = 0;
+    RunType runType = RunType::OutputChecked;
     std::string tempValue;       // TEMP as set
     std::string pathValue;       // PATH as set
     std::string bridgePath;      // bridge.exe beside the program
@@ -72,7 +88,7 @@ struct OutputVerdict {
     bool deleteFlagFile = false;
     int result = 1;
 };
-OutputVerdict JudgeOutput(const std::string &output, int runType);
+OutputVerdict JudgeOutput(const std::string &output, RunType runType);
 
 // bridge.exe's half of the protocol.
 // PGPPASS as the batch sets it (the first parameter, quotes and all) back to the

@@ -1,32 +1,9 @@
-// Output windows as the other subsystems see them: the report window (dialog
-// 800), the editor window (900), printing and snapshots with section "Snapit".
+// Output windows as the other subsystems see them: the editor window (dialog
+// 900), printing and snapshots with section "Snapit".
 #pragma once
 #include <windows.h>
 
 #include <string>
-
-// ---- Report window ----
-// What the window read when it opened, kept for its "&Scan" and "&Request"
-// buttons (the key-request code reads them).
-struct ReportState {
-    std::string ExpectedKeyId;   // eight characters, or empty
-    std::string ServAdd;         // the key-request mailer macro
-    std::string AttPath;         // the attachment folder
-    int AutoDel = 0;
-};
-extern ReportState g_report;
-
-// Takes the key-server values again after the settings dialog wrote them.
-void RereadKeyServerValues();
-
-// The key server's mail address in the default request macro.
-extern const char *const DefaultKeyServerAddress;
-
-// Modal over the owner; 1 only when the user fetched the missing key and asked to
-// verify again, else 0 (also when the window cannot be shown).
-int ShowReportWindow(HWND owner);
-
-INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Snapshots: section "Snapit" ----
 struct SnapshotSettings {
@@ -37,14 +14,6 @@ extern SnapshotSettings g_snapshotSettings;
 void ReadSnapshotSettings();
 
 // ---- Editor window ----
-// The mail address and the name of the "From:" line of the last text the editor
-// window showed; empty until it showed one.
-struct ReplySenderState {
-    std::string ReplySenderAddress;
-    std::string ReplySenderName;
-};
-extern ReplySenderState g_replySender;
-
 // Dialog 900, modal over the main window, for the mode in force (Browse, Read and
 // Reply, New Message, Conv Decryption of a read-only target); every way of closing
 // returns the main window to idle. 0 when it could not be shown or the decryption

@@ -11,7 +11,7 @@
 
 #include "core/core.h"
 #include "exchange/exchange.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
 #include "windows/output_windows.h"
 #include "windows/print_rules.h"

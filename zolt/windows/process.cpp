@@ -3,6 +3,7 @@
 // opens by decrypting (or empty), lets the user edit, and OK puts the text back
 // into the target and encrypts it there. Its text reaches a file only through
 // Save, after a warning, or through the user's own snapshot file.
+#include "operations/operations.h"
 #include "windows/output_windows.h"
 
 #include <windowsx.h>
@@ -17,13 +18,13 @@
 
 #include "core/core.h"
 #include "exchange/exchange.h"
+#include "keys/keys.h"
 #include "passphrase/passphrase.h"
 #include "pgp/pgp.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
 #include "windows/process_rules.h"
 
-ReplySenderState g_replySender;
 
 namespace {
 
@@ -76,7 +77,7 @@ void RestoreAskPass() { SetAskPass(g_process.savedAskPass); }
 void ReturnMainToIdle(HWND mainWindow)
 {
     SetOperationMode(ModeIdle);
-    SetStatus(mainWindow, IDS_IDLE);
+    EnterIdleState(mainWindow);
     UpdateWindow(mainWindow);
 }
 
@@ -339,35 +340,37 @@ void TakeTargetText(HWND window, HWND editor)
         BringToForeground(target);
         CopyFromTarget(target);
         SetFocus(editor);
-        SetClipboardRoute(false);
         PasteIntoEditor(window, editor);
     }
     SetTargetWindow(editor);
 }
 
-// 1 when the editor shows the decrypted text.
-int DecryptIntoEditor(HWND window, HWND editor, HWND mainWindow)
+// 1 when the editor shows the decrypted text (or the text, when it held nothing
+// to decrypt).
+int DecryptIntoEditor(HWND window, HWND editor, HWND mainWindow, int mode)
 {
-    HWND target = g_main.TargetWindow;
-    if (!g_conventions.ClipboardRoute) {
-        if (!DecryptText(mainWindow, target))
-            return 0;
-        if (target != editor) {
-            std::string text;
-            ReadWholeText(target, text);
-            SetEditorText(editor, text);
-        }
-        return 1;
+    OperationRequest request = RequestFor(mode, g_main.TargetWindow);
+    if (request.target == editor) {
+        request.byClipboard = false;  // Browse took the text over already
+    } else if (request.byClipboard) {
+        // The target's text comes over by its own keys, and is decrypted in the
+        // editor, which is ours and takes edit messages.
+        EmptyClipboardOf(window);
+        BringToForeground(request.target);
+        CopyFromTarget(request.target);
+        PasteIntoEditor(window, editor);
+        EmptyClipboardOf(window);
+        request.target = editor;
+        request.byClipboard = false;
     }
-    EmptyClipboardOf(window);
-    BringToForeground(target);
-    CopyFromTarget(target);
-    PasteIntoEditor(window, editor);
-    EmptyClipboardOf(window);
-    SetClipboardRoute(false);
-    if (!DecryptText(mainWindow, editor))
+    OperationEnd end = DecryptText(mainWindow, request);
+    if (end != OperationEnd::Done && end != OperationEnd::NoPgpText)
         return 0;
-    SetClipboardRoute(true);
+    if (request.target != editor) {
+        std::string text;
+        ReadWholeText(request.target, text);
+        SetEditorText(editor, text);
+    }
     return 1;
 }
 
@@ -394,9 +397,8 @@ void ScanSender(HWND editor)
         lines.emplace_back(line, (size_t)(got > 0 ? got : 0));
     }
     SenderLine sender = ScanSenderLine(lines);
-    g_replySender.ReplySenderAddress = sender.address;
-    if (sender.found)
-        g_replySender.ReplySenderName = sender.name;
+    // A text without a "From:" line keeps the name of the last one that had it.
+    SetReplySender(sender.address, sender.found ? sender.name : g_replySender.ReplySenderName);
 }
 
 BOOL OnInitDialog(HWND window, HWND, LPARAM)
@@ -432,10 +434,10 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
         ReadWholeText(g_main.TargetWindow, g_process.originalTargetText);
     if (mode == ModeReadReply || mode == ModeBrowse || readOnlyConv) {
         SetAskPass("TRUE");
-        if (!readOnlyConv)
-            SetOperationMode(ModeDecrypt);
+        int decryptMode = readOnlyConv ? ModeConvDecrypt : ModeDecrypt;
+        SetOperationMode(decryptMode);
         SetCapture(mainWindow);
-        if (!DecryptIntoEditor(window, editor, mainWindow)) {
+        if (!DecryptIntoEditor(window, editor, mainWindow, decryptMode)) {
             ReleaseCapture();
             RestoreAskPass();
             SetHelpContext(2);
@@ -450,11 +452,14 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     SetFocus(editor);
     if (Browsing()) {
         SetStatus(mainWindow, IDS_BROWSING);
+        SetHelpContext(19);
         SetWindowTextA(window, "You are BROWSING only");
         SendMessageA(editor, EM_SETREADONLY, TRUE, 0);
     } else {
         // A new message is no reply: it keeps the status it was opened with.
-        SetStatus(mainWindow, g_process.ProcessMode == ModeNewMessage ? IDS_NEWMESSAGE : IDS_REPLYING);
+        bool fresh = g_process.ProcessMode == ModeNewMessage;
+        SetStatus(mainWindow, fresh ? IDS_NEWMESSAGE : IDS_REPLYING);
+        SetHelpContext(fresh ? 13 : 12);
     }
     ReleaseCapture();
     EmptyClipboardOf(window);
@@ -493,19 +498,10 @@ void DeliverAndEncrypt(HWND window, HWND mainWindow)
         BringToForeground(target);
         bool answersLength = TargetTextLength(target) > 0;
         CutFromTarget(target);
-        PutClipboardText(window, text);
-        LRESULT before = TargetTextLength(target);
-        PasteIntoTarget(target);
-        // The typed paste lands when the target gets to it, and the encryption
-        // that follows empties the clipboard first. A window that does not tell
-        // its length gets the half second a cut may take.
-        if (answersLength && !text.empty())
-            WaitWhile([target, before] { return TargetTextLength(target) == before; }, 3000);
-        else if (!text.empty())
-            WaitWhile([] { return true; }, 500);
-        EmptyClipboardOf(window);
+        // The encryption that follows empties the clipboard first.
+        PasteAndSettle(window, target, text, answersLength);
     }
-    EncryptText(mainWindow, target);
+    EncryptText(mainWindow, RequestFor(ModeEncrypt, target));
     SetCapture(mainWindow);
 }
 

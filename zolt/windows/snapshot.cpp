@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/views.h"
 #include "windows/output_windows.h"
 #include "windows/print_rules.h"

@@ -1,5 +1,7 @@
 #include "zones/zone_rules.h"
 
+#include "pgp/runner_rules.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -82,15 +84,7 @@ ZonePlan PlanZone(int type, bool wipe, bool armor)
 
 std::string ComposeZoneBatch(const ZoneBatchInputs &in)
 {
-    std::string t;
-    if (!in.debugMode)
-        t += "@Echo off\r\n";
-    std::string drive = SplitDosPath(in.tempValue).drive;
-    if (!drive.empty())
-        t += drive + "\r\n";
-    t += "PATH " + EscapedBatchText(in.pathValue) + "\r\n";
-    if (!in.tempValue.empty())
-        t += "CD " + QuotedBatchPath(in.tempValue) + "\r\n";
+    std::string t = BatchOpening(in.debugMode, in.tempValue, in.pathValue);
     for (size_t i = 0; i < in.files.size(); ++i) {
         const std::string &file = in.files[i];
         t += "echo Processing " + EscapedBatchText(file) + "\r\n";

@@ -11,16 +11,13 @@
 
 #include "core/core.h"
 #include "exchange/exchange.h"
+#include "operations/operations.h"
 #include "passphrase/passphrase.h"
 #include "pgp/pgp.h"
-#include "windows/output_windows.h"
+#include "keys/keys.h"
 #include "zones/zone_rules.h"
 #include "zones/zones.h"
 
-static bool FileExists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 static std::vector<std::string> DroppedFiles(HDROP drop)
 {
@@ -107,26 +104,6 @@ static void RenameResults(HWND mainWindow, const std::string &outputFile, const 
 }
 
 // Starts envrun with the batch; its process handle, or nullptr after telling the user.
-static HANDLE StartEnvrun(HWND mainWindow, const std::string &envrunPath, const std::string &command, int show)
-{
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = (WORD)show;
-    PROCESS_INFORMATION started = {};
-    std::string writable = command;
-    if (!CreateProcessA(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-        // The command line holds the passphrase: the box names only the program.
-        char text[600];
-        snprintf(text, sizeof text, "The drop zone cannot start %s (system error %lu). Nothing was processed.",
-                 envrunPath.c_str(), GetLastError());
-        MessageBoxA(mainWindow, text, "Drop zone", MB_OK | MB_ICONSTOP);
-        return nullptr;
-    }
-    CloseHandle(started.hThread);
-    return started.hProcess;
-}
-
 static void ClearPassphraseCopy(std::string &text)
 {
     volatile char *p = text.empty() ? nullptr : &text[0];
@@ -212,71 +189,58 @@ void RunZone(HWND mainWindow, HDROP drop, int zone)
         in.outputPaths = reserved;
     }
 
-    FILE *batch = fopen(batchPath.c_str(), "wb");
-    if (!batch) {
-        ShowErrno(nullptr, errno, batchPath.c_str());
-        for (const std::string &r : reserved)
-            DeleteFileA(r.c_str());
-        return;
-    }
-    std::string text = ComposeZoneBatch(in);
-    fwrite(text.data(), 1, text.size(), batch);
-    fclose(batch);
-    if (FILE *flag = fopen(flagFile.c_str(), "wb"))
-        fclose(flag);
-
     std::string envrunPath = OwnFolder() + "envrun.exe";
     std::string escaped = EscapedPassphrase(passphrase);
-    std::string command = ComposeEnvrunCommand(envrunPath, batchPath, escaped);
+    BatchJob job;
+    job.batchPath = batchPath;
+    job.batchText = ComposeZoneBatch(in);
+    job.flagPath = flagFile;
+    job.commandLine = ComposeEnvrunCommand(envrunPath, batchPath, escaped);
+    job.shownCommandLine = MaskedEnvrunCommand(envrunPath, batchPath, passphrase);
     ClearPassphraseCopy(escaped);
     ClearPassphraseCopy(passphrase);
-    if (command.size() > 125 &&
-        MessageBoxA(mainWindow,
-                    "The command line you have generated is longer than 125 characters. This may not function "
-                    "properly. Do you want to continue?",
-                    "WARNING!", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO) {
-        ClearPassphraseCopy(command);
-        return;
-    }
-    int show = plan.view ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE;
-    if (g_app.DebugMode) {
-        std::string masked = MaskedEnvrunCommand(envrunPath, batchPath,
-                                                 z.type == ZoneConvEncrypt ? ConventionalPassphrase()
-                                                                           : CachedPassphrase());
-        char caption[64];
-        snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)command.size());
-        MessageBoxA(mainWindow, masked.c_str(), caption, MB_OK);
-        show = SW_SHOWNORMAL;
-    }
-
-    SetOperationBusy(true);
-    HANDLE envrun = StartEnvrun(mainWindow, envrunPath, command, show);
-    ClearPassphraseCopy(command);
-    if (!envrun) {
-        DeleteFileA(flagFile.c_str());
-        WipeFile(batchPath.c_str());
+    if (!WriteBatchJob(mainWindow, job)) {
+        ClearPassphraseCopy(job.commandLine);
         for (const std::string &r : reserved)
             DeleteFileA(r.c_str());
-        SetOperationBusy(false);
         return;
     }
+    if (NeedsLongLineQuestion(job.commandLine) && g_askLongCommandLine(mainWindow) != IDYES) {
+        ClearPassphraseCopy(job.commandLine);
+        return;
+    }
+    job.showMode = plan.view ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE;
+    if (g_app.DebugMode) {
+        char caption[64];
+        snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)job.commandLine.size());
+        MessageBoxA(mainWindow, job.shownCommandLine.c_str(), caption, MB_OK);
+        job.showMode = SW_SHOWNORMAL;
+    }
+    // The command line holds the passphrase: a box names only the program.
+    job.cannotStart = "The drop zone cannot start " + envrunPath;
+    job.cannotStartCaption = "Drop zone";
+    job.capture = mainWindow;
+    job.busyPointer = true;
 
+    SetOperationBusy(true);
     ArmKeySender(g_app.instance);
-    SetCapture(mainWindow);
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    // The batch ends by deleting the flag file; an envrun that ended without
-    // that (the interpreter could not run the batch) ends the wait as well.
-    WaitEnd end = WaitWhile(
-        [&] { return FileExists(flagFile) && WaitForSingleObject(envrun, 0) == WAIT_TIMEOUT; }, INFINITE);
-    CloseHandle(envrun);
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    ReleaseCapture();
+    BatchEnd end = StartBatchJob(mainWindow, job);
     DisarmKeySender();
     SetOperationBusy(false);
-    if (end != WaitEnd::Done) {
+    if (end == BatchEnd::NotStarted) {
+        WipeFile(batchPath.c_str());
+        ClearPassphraseCopy(job.commandLine);
+        for (const std::string &r : reserved)
+            DeleteFileA(r.c_str());
+        return;
+    }
+    ClearPassphraseCopy(job.commandLine);
+    if (end == BatchEnd::CutShort) {
         RefreshFileWindow();
         return;
     }
+    // An envrun that ended without the batch's last step (the interpreter could
+    // not run it) goes on like a finished run: its report says what happened.
     DeleteFileA(flagFile.c_str());
     if (plan.view) {
         WipeFile(batchPath.c_str());

@@ -29,3 +29,7 @@ INT_PTR CALLBACK FNZDEFWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // Runs PGP on every file of the drop as the zone defines.
 void RunZone(HWND mainWindow, HDROP drop, int zone);
+
+// The main window's idle status area: the four zones, laid out into its zone
+// rectangles (g_main.zoneRects) and drawn.
+void PaintIdleStatus(HWND mainWindow, HDC dc);

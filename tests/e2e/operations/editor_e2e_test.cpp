@@ -253,3 +253,27 @@ TEST_F(Editor, ReadAndReplyInCaptureModeWorksOnTheTargetsTextDirectly)
     ASSERT_TRUE(StartsWith(sent, "-----BEGIN PGP MESSAGE-----")) << sent;
     EXPECT_EQ(reply, CompanionDecrypt(sent));
 }
+
+TEST_F(Editor, ReadAndReplyWhoseDecryptionCannotStartOpensNoEditor)
+{
+    // No folder for PGP's work files: the block file cannot be made. The editor
+    // must not open on the ciphertext as if it were the message.
+    RestartZolt({}, {{"TEMP", folder.File("no such folder")}});
+    Process mailer;
+    HWND mail = StartEditor(mailer, "/keysonly");
+    ASSERT_NE(mail, nullptr);
+    std::string message = CompanionEncrypt(kHeader + kLetter);
+    SetTextOf(mail, message);
+
+    bool editorShown = false;
+    Answers answers;
+    answers.inEditor = [&](HWND window) {
+        editorShown = true;
+        PressButton(window, IDCANCEL);
+    };
+    std::vector<std::string> boxes = Operate(kReadReply, mail, answers);
+
+    EXPECT_FALSE(editorShown);
+    EXPECT_FALSE(boxes.empty()) << "the failure was not told";
+    EXPECT_EQ(message, TextOf(mail));
+}

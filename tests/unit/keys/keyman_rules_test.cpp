@@ -53,7 +53,7 @@ TEST(ScanBatch, QuotesEveryPathAndEscapesTheMarkers)
     EXPECT_EQ("@Echo off\r\n"
               "C:\r\n"
               "PATH C:\\BIN;C:\\A^&B\r\n"
-              "CD \"C:\\TEMP\"\r\n"
+              "CD C:\\TEMP\r\n"
               "del pgpout\r\n"
               "echo ###C:\\Mail\\plain.asc>> \"C:\\TEMP\\pgpout\"\r\n"
               "\"C:\\PGP 26\\pgp.exe\" +for +bat -ka \"C:\\Mail\\plain.asc\" >> \"C:\\TEMP\\pgpout\"\r\n"

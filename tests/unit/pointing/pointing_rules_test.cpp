@@ -1,9 +1,9 @@
 // Which windows may be chosen, and what a read-only one does to the mode.
 #include <gtest/gtest.h>
 
-#include "core/hotkeys_rules.h"
+#include "shell/hotkeys_rules.h"
 #include "core/mainwnd_rules.h"
-#include "core/pointing_rules.h"
+#include "shell/pointing_rules.h"
 
 TEST(PointingRules, AWindowMustHoldOneHundredAndFiftyCells)
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pgp/operations_rules.h"
+#include "operations/operations_rules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "windows/report_rules.h"
+#include "keys/report_rules.h"
 
 TEST(ReportText, ExpectedKeyIdNeedsBothPhrases)
 {

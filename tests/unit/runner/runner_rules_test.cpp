@@ -10,7 +10,7 @@ namespace {
 BatchInputs WorkedExample()
 {
     BatchInputs in;
-    in.runType = 2;
+    in.runType = RunType::OutputReported;
     in.tempValue = "C:\\TEMP\\";
     in.pathValue = "C:\\DOS;C:\\WINDOWS";
     in.bridgePath = "C:\\ZOLT\\bridge.exe";
@@ -118,7 +118,7 @@ TEST(BatchFile, TempDecidesDriveAndDirectoryLines)
 TEST(BatchFile, ListingRunKeepsTheCallersRedirection)
 {
     BatchInputs in = WorkedExample();
-    in.runType = 6;
+    in.runType = RunType::CallerRedirects;
     in.argumentText = " -kv > C:\\TEMP\\keylist";
     BatchFile batch = ComposeBatchFile(in);
     EXPECT_NE(std::string::npos,
@@ -245,7 +245,8 @@ TEST(Output, BellAndErrorDecideResultAndReport)
         {"\x07\nerror lower case", 0, true, true, 1}, {"\x07\nError", 6, false, false, 1},
     };
     for (const Case &c : cases) {
-        OutputVerdict v = JudgeOutput(c.output, c.runType);
+        // Modes as the operations pass them; Get Key (6) keeps its own redirection.
+        OutputVerdict v = JudgeOutput(c.output, RunTypeOfMode(c.runType));
         EXPECT_EQ(c.report, v.showReport) << c.output << " / " << c.runType;
         EXPECT_EQ(c.deleteFlag, v.deleteFlagFile) << c.output << " / " << c.runType;
         EXPECT_EQ(c.result, v.result) << c.output << " / " << c.runType;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/toolbar_rules.h"
+#include "shell/toolbar_rules.h"
 
 // Slots as the toolbar lays them out, in template order.
 static const std::vector<int> Slots = {1, 21, 41, 61, 81, 101, 121, 141, 161, 181, 201, 221, 241};

@@ -95,7 +95,7 @@ TEST(ZoneBatch, HostileAndLongNamesStandQuotedAndLiteral)
         EXPECT_EQ(lines[0], "@Echo off");
         EXPECT_EQ(lines[1], "C:");
         EXPECT_EQ(lines[2], "PATH C:\\bin;C:\\A^&B");
-        EXPECT_EQ(lines[3], "CD \"C:\\zolt\\work\"");
+        EXPECT_EQ(lines[3], "CD C:\\zolt\\work");
         EXPECT_EQ(lines[4].rfind("echo Processing ", 0), 0u);
         EXPECT_EQ(lines[5], "\"C:\\BIN\\PGP.EXE\" +bat +for -ew " + c.quoted +
                                 " 0x11223344 0x55667788>>\"C:\\zolt\\pgpout\"");

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "core/mainwnd.h"
+#include "shell/mainwnd.h"
 #include "editors.h"
 #include "exchange/exchange.h"
 #include "harness.h"

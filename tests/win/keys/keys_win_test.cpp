@@ -26,7 +26,7 @@ const DWORD kBoundMs = 30000;
 const char *const Fixtures = KEYS_WIN_FIXTURES;
 
 std::atomic<int> g_listings{0};
-int CountingRun(const char *argumentText, const char *passphrase, HWND owner, int runType)
+int CountingRun(const char *argumentText, const char *passphrase, HWND owner, RunType runType)
 {
     ++g_listings;
     return RunPgp(argumentText, passphrase, owner, runType);
@@ -190,7 +190,7 @@ protected:
     // Opens dialog 400 in a form.
     int Ask(int form, const std::function<void(HWND)> &act)
     {
-        return WithDialog(IDC_PASS_FRAME, "passphrase dialog", act, [&] { return AskPassphrase(nullptr, form); });
+        return WithDialog(IDC_PASS_FRAME, "passphrase dialog", act, [&] { return (int)AskPassphrase(nullptr, form, FillSecretKeyList); });
     }
 
     std::vector<std::string> ListedAndClosed(int mode = ShowKeys)
@@ -329,7 +329,7 @@ TEST_F(Keys, MoreRecipientsThanOneRunCarriesAreRefusedNotDropped)
 TEST_F(Keys, DebugModeKeepsThePublicListingOnlyForInspection)
 {
     // The runner's own debug behaviour (a box, a DOS box that pauses) is not the question.
-    g_keyListingRun = [](const char *argumentText, const char *passphrase, HWND owner, int runType) {
+    g_keyListingRun = [](const char *argumentText, const char *passphrase, HWND owner, RunType runType) {
         g_app.DebugMode = false;
         int result = CountingRun(argumentText, passphrase, owner, runType);
         g_app.DebugMode = true;
@@ -364,7 +364,7 @@ TEST_F(Keys, AFailedRebuildShowsTheSystemsReasonAndTheNextOpeningListsAgain)
         } else {
             // A listing kept from an earlier run must not pass for one PGP did not make.
             ASSERT_TRUE(driver::WriteFileBytes(listingPath, "pub  1024/0BADF00D 1994/01/01 Stale <old@example.org>\r\n"));
-            g_keyListingRun = [](const char *, const char *, HWND, int) { return 1; };
+            g_keyListingRun = [](const char *, const char *, HWND, RunType) { return 1; };
         }
         std::string text, caption;
         int result = WhileActing(
@@ -427,7 +427,7 @@ TEST_F(PassphraseDialogs, ThreeFormsOfTheDialog)
                 Click(dialog, IDOK);
                 driver::WaitForWindowGone(dialog, kBoundMs);
             },
-            [&] { return AskPassphrase(nullptr, form); });
+            [&] { return (int)AskPassphrase(nullptr, form, FillSecretKeyList); });
         EXPECT_EQ(1, result);
         return seen;
     };
@@ -486,8 +486,8 @@ TEST_F(PassphraseDialogs, TooLongForTheRunnerIsRefusedAtTheDialog)
             Click(dialog, IDCANCEL);
             driver::WaitForWindowGone(dialog, kBoundMs);
         },
-        [&] { return AskPassphrase(nullptr, PassphraseOnly); });
-    EXPECT_EQ(0, result);
+        [&] { return (int)AskPassphrase(nullptr, PassphraseOnly, FillSecretKeyList); });
+    EXPECT_EQ((int)PassphraseAnswer::Cancelled, result);
     EXPECT_TRUE(OperationCancelled);
     EXPECT_NE(std::string::npos, box.find("79")) << box;
     EXPECT_EQ("", CachedPassphrase());
@@ -504,8 +504,8 @@ TEST_F(PassphraseDialogs, MissingSecretRingCountsAsCancelledAndTheProgramGoesOn)
             box = driver::WindowText(GetDlgItem(refusal, 0xFFFF));
             Click(refusal, IDOK);
         },
-        [&] { return AskPassphrase(nullptr, PassphraseKeyAndNoSig); });
-    EXPECT_EQ(0, result);
+        [&] { return (int)AskPassphrase(nullptr, PassphraseKeyAndNoSig, FillSecretKeyList); });
+    EXPECT_EQ((int)PassphraseAnswer::Cancelled, result);
     EXPECT_TRUE(OperationCancelled);
     EXPECT_EQ("Couldn't find secret keyring", box);
 }
@@ -580,7 +580,7 @@ TEST_F(PassphraseDialogs, IdleTimeOutForgetsTheCachedPassphrase)
             SendMessageA(GetDlgItem(dialog, IDC_PASS_EDIT), WM_SETTEXT, 0, (LPARAM) "kept a while");
             Click(dialog, IDOK);
         },
-        [&] { return AskPassphrase(nullptr, PassphraseOnly); });
+        [&] { return (int)AskPassphrase(nullptr, PassphraseOnly, FillSecretKeyList); });
     g_app.LastActivityTime = time(nullptr) - 590;
     CheckPassphraseTimeout();
     EXPECT_EQ("kept a while", CachedPassphrase());
@@ -625,7 +625,7 @@ TEST_F(PassphraseDialogs, ClearPassForgetsTheStoredPassphraseAndGraysTheCommand)
         grayedAtOnce = grayed();
         Click(dialog, IDCANCEL);
     });
-    EXPECT_EQ(0, result);
+    EXPECT_EQ((int)PassphraseAnswer::Cancelled, result);
     EXPECT_TRUE(clearShown);
     EXPECT_FALSE(editShown);
     EXPECT_TRUE(cleared) << "the edit comes back";

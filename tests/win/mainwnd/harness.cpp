@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "core/settings.h"
 #include "exchange/exchange.h"
 

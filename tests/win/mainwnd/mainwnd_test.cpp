@@ -9,8 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "exchange/exchange.h"
 #include "passphrase/passphrase.h"
 #include "harness.h"
@@ -209,34 +209,35 @@ TEST_F(MainWindowTest, ShutdownQueryAsksOnlyWhileAReplyOrNewMessageIsPending)
     }
 }
 
-TEST_F(MainWindowTest, SetStatusActsByNumber)
+TEST_F(MainWindowTest, LookingAndIdleBringTheirStates)
 {
     ShowWindow(window, SW_SHOWNOACTIVATE);  // a hidden window has nothing to repaint
-    SetStatus(window, IDS_LOOKING);
+    BeginLooking(window);
     EXPECT_EQ(GetCapture(), window);
     g_main.OperationBusy = true;
-    SetStatus(window, IDS_IDLE);
+    EnterIdleState(window);
     EXPECT_STREQ(g_main.StatusText, "Idle");
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_FALSE(g_main.OperationBusy);
     for (const auto &item : MenuBarStates(GetMenu(window)))
         EXPECT_TRUE(item.second) << item.first;
 
+    // Any other status only displays: the help context and the mode stay.
     struct {
         int number;
         const char *text;
-        int help;
-    } cases[] = {{IDS_REPLYING, "Replying to a Message", 12},
-                 {IDS_BROWSING, "Decrypting for Browse", 19},
-                 {IDS_NEWMESSAGE, "Creating a new message (CAPTURE MODE)", 13},
-                 {IDS_ENCRYPTING, "Encrypting", 13},
-                 {IDS_NOSIGNATURE, "No signature was found", 13}};
+    } cases[] = {{IDS_REPLYING, "Replying to a Message"},
+                 {IDS_BROWSING, "Decrypting for Browse"},
+                 {IDS_NEWMESSAGE, "Creating a new message (CAPTURE MODE)"},
+                 {IDS_ENCRYPTING, "Encrypting"},
+                 {IDS_NOSIGNATURE, "No signature was found"}};
     for (const auto &c : cases) {
         g_main.OperationMode = ModeEncrypt;
+        g_main.HelpContext = 13;
         ValidateRect(window, nullptr);
         SetStatus(window, c.number);
         EXPECT_STREQ(g_main.StatusText, c.text);
-        EXPECT_EQ(g_main.HelpContext, c.help) << c.number;
+        EXPECT_EQ(g_main.HelpContext, 13) << c.number;
         EXPECT_EQ(g_main.OperationMode, ModeEncrypt);
         EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE)) << "repaint asked for " << c.number;
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "exchange/exchange.h"
 #include "harness.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/core.h"
 #include "harness.h"
 #include "testdialogs.h"

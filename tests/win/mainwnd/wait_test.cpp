@@ -36,7 +36,7 @@ TEST_F(WaitTest, MessagesPostedDuringAWaitAreDispatched)
 {
     PostMessageA(window, WM_COMMAND, IDM_ENCRYPT, 0);
     EXPECT_EQ(WaitEnd::Done, WaitWhile([] { return g_main.OperationMode != ModeEncrypt; }, 5000));
-    SetStatus(window, IDS_IDLE);
+    EnterIdleState(window);
 }
 
 TEST_F(WaitTest, ModelessViewsGetTheirKeysDuringAWait)

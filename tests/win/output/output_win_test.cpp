@@ -301,7 +301,7 @@ TEST_F(Snapshot, FailuresAreReportedWithTheirName)
         EXPECT_EQ(c.caption, info.caption);
         EXPECT_EQ(c.text, info.text);
         EXPECT_EQ(SystemIcon(IDI_HAND), info.icon);
-        EXPECT_EQ(c.written, FileExists(c.file));
+        EXPECT_EQ(c.written, driver::FileExists(c.file));
     }
 }
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/settings.h"
 #include "dialog_closer.h"
 #include "driver.h"
-#include "windows/output_windows.h"
+#include "keys/keys.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/settings.h"
 #include "dialog_closer.h"
 #include "driver.h"
 #include "exchange/exchange.h"
 #include "pgp/pgp.h"
 #include "pgp/runner_rules.h"
-#include "windows/output_windows.h"
+#include "keys/keys.h"
 #include "resource.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST_F(Runner, PassphraseArrivesByteForByteAndNothingElseRuns)
     };
     for (const std::string &pass : passphrases) {
         remove(work.File("record.txt").c_str());
-        ASSERT_EQ(1, RunPgp(" -kvc alice", pass.c_str(), nullptr, 0)) << pass;
+        ASSERT_EQ(1, RunPgp(" -kvc alice", pass.c_str(), nullptr, RunType::OutputChecked)) << pass;
         EXPECT_EQ("PGPPASS=" + pass + "\narg1=+bat\narg2=+for\narg3=-kvc\narg4=alice\n", Record()) << pass;
         EXPECT_FALSE(driver::FileExists(work.File("pwned")));
         EXPECT_FALSE(driver::FileExists(work.TempDir() + "\\pwned"));
@@ -116,7 +116,7 @@ TEST_F(Runner, BellAndErrorInTheOutputDecideTheResult)
     for (const Case &c : cases) {
         driver::WriteFileBytes(work.File("stdout.txt"), c.output);
         DialogCloser closer;
-        EXPECT_EQ(c.result, RunPgp(" -kvc", "-", nullptr, c.runType)) << c.output;
+        EXPECT_EQ(c.result, RunPgp(" -kvc", "-", nullptr, RunTypeOfMode(c.runType))) << c.output;
         EXPECT_EQ(c.output, driver::ReadFileBytes(work.File("pgpout")));
         EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
         EXPECT_EQ(c.report ? 1u : 0u, closer.Count()) << c.output;
@@ -127,7 +127,7 @@ TEST_F(Runner, ListingRunWritesWhereTheCallerRedirects)
 {
     driver::WriteFileBytes(work.File("stdout.txt"), "pub  1024/12345678 1996/01/01  Alice\n");
     std::string keylist = work.TempDir() + "\\keylist";
-    EXPECT_EQ(1, RunPgp((" -kv > " + keylist).c_str(), "-", nullptr, RunListing));
+    EXPECT_EQ(1, RunPgp((" -kv > " + keylist).c_str(), "-", nullptr, RunType::CallerRedirects));
     EXPECT_EQ("pub  1024/12345678 1996/01/01  Alice\n", driver::ReadFileBytes(keylist));
     EXPECT_FALSE(driver::FileExists(work.File("pgpout")));
     EXPECT_EQ("PGPPASS=-\narg1=+bat\narg2=+for\narg3=-kv\n", Record());
@@ -137,7 +137,7 @@ TEST_F(Runner, CancelEndsTheWaitWhileTheBatchGoesOnByItself)
 {
     SetVariable("ZOLT_PROBE_WAITFOR", work.File("release"));
     PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
-    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked));
     EXPECT_TRUE(driver::FileExists(work.File("flagfile")));
     driver::WriteFileBytes(work.File("release"), "");
     EXPECT_TRUE(driver::WaitUntil([&] { return !driver::FileExists(work.File("flagfile")); }, kBoundMs));
@@ -148,7 +148,7 @@ TEST_F(Runner, QuitMessageEndsTheWaitAndIsPostedAgain)
 {
     SetVariable("ZOLT_PROBE_WAITFOR", work.File("release"));
     PostQuitMessage(3);
-    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked));
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);
@@ -160,7 +160,7 @@ TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
 {
     g_pgpSettings.ExecPath = "C:\\" + std::string(120, 'x') + "\\pgp.exe";
     g_longLineAnswer = IDNO;
-    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked));
     EXPECT_EQ(1, g_longLineQuestions);
     EXPECT_FALSE(driver::FileExists(work.File("record.txt")));
     EXPECT_TRUE(driver::FileExists(work.File("p.bat")));
@@ -336,7 +336,7 @@ TEST_F(Runner, OddTempFoldersNeitherBreakTheRunNorStartAnything)
         SetVariable("TEMP", odd + "\\");
         remove(work.File("record.txt").c_str());
         StuckRunCanceller canceller;
-        EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, 0)) << name;
+        EXPECT_EQ(1, RunPgp(" -kv", "p w", nullptr, RunType::OutputChecked)) << name;
         canceller.Stop();
         EXPECT_EQ("PGPPASS=p w\narg1=+bat\narg2=+for\narg3=-kv\n", Record()) << name;
         EXPECT_FALSE(driver::FileExists(odd + "\\flagfile")) << name;
@@ -350,7 +350,7 @@ TEST_F(Runner, AnInterpreterThatEndsWithoutRunningTheBatchIsAFailedRun)
     SetVariable("COMSPEC", driver::ProgramFolder() + "\\probe.exe");
     StuckRunCanceller canceller;
     DialogCloser closer;
-    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0));
+    EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked));
     canceller.Stop();
     EXPECT_FALSE(canceller.Fired());
     ASSERT_EQ(1u, closer.Count());
@@ -370,7 +370,7 @@ TEST_F(Runner, ABridgeOrPgpThatCannotStartIsAFailureTheUserIsToldAbout)
         if (!c.bridgeMissing)
             g_pgpSettings.ExecPath = work.File("no-pgp.exe");
         DialogCloser closer;
-        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.told;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked)) << c.told;
         ASSERT_EQ(1u, closer.Count()) << c.told;
         EXPECT_NE(std::string::npos, closer.Seen()[0].field.find(c.told)) << closer.Seen()[0].field;
         EXPECT_FALSE(driver::FileExists(work.File("flagfile")));
@@ -394,7 +394,7 @@ TEST_F(Runner, WorkFilesThatCannotBeMadeOrAnInterpreterThatCannotStartEndTheRun)
             SetVariable("COMSPEC", c.comspec);
         StuckRunCanceller canceller;
         DialogCloser closer;
-        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, 0)) << c.what;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked)) << c.what;
         canceller.Stop();
         EXPECT_FALSE(canceller.Fired()) << c.what;
         ASSERT_EQ(1u, closer.Count()) << c.what;
@@ -424,7 +424,7 @@ TEST_F(Runner, AFailedStartShowsNoPassphrase)
             SetVariable("COMSPEC", work.File("nosuch.exe"));
         StuckRunCanceller canceller;
         DialogCloser closer;
-        EXPECT_EQ(0, RunPgp(" -c note.txt", "keysecret", nullptr, 0, "convsecret")) << c.what;
+        EXPECT_EQ(0, RunPgp(" -c note.txt", "keysecret", nullptr, RunType::OutputChecked, "convsecret")) << c.what;
         canceller.Stop();
         ASSERT_LE(1u, closer.Count()) << c.what;
         for (const SeenDialog &box : closer.Seen()) {
@@ -440,7 +440,7 @@ TEST_F(Runner, DebugModeShowsTheCommandLineWithoutThePassphrase)
     g_app.DebugMode = true;
     StuckRunCanceller canceller;
     DialogCloser closer;
-    RunPgp(" -kv", "secret words", nullptr, 0);
+    RunPgp(" -kv", "secret words", nullptr, RunType::OutputChecked);
     canceller.Stop();
     g_app.DebugMode = false;
     ASSERT_GE(closer.Count(), 1u);
@@ -461,7 +461,7 @@ TEST_F(Runner, WindowedPgpIsDrivenThroughItsWindow)
 
     DialogCloser closer;
     StuckRunCanceller canceller;
-    EXPECT_EQ(1, RunPgp("-kv", "p w,\"x", nullptr, 2));
+    EXPECT_EQ(1, RunPgp("-kv", "p w,\"x", nullptr, RunType::OutputReported));
     canceller.Stop();
     EXPECT_FALSE(canceller.Fired()) << "the run got stuck and was cancelled";
     EXPECT_EQ(1u, closer.Count()) << "run type 2 with output shows the report";
@@ -484,7 +484,7 @@ TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatNeverFinishes)
     SetVariable("ZOLT_PROBE_WAITFOR", work.File("release"));
     DialogCloser closer;
     PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
-    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, 2));
+    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, RunType::OutputReported));
     EXPECT_EQ(0u, closer.Count());
     EXPECT_FALSE(driver::FileExists(work.File("pgpout")));
     EXPECT_EQ(nullptr, FindWindowA("ZoltPopup", nullptr));
@@ -500,7 +500,7 @@ TEST_F(Runner, CancelEndsTheWaitForAWindowedPgpThatIsSlowToStart)
     WindowedPgp windowed;
     SetVariable("ZOLT_MAVE_HOLD", work.File("go"));
     PostThreadMessageA(GetCurrentThreadId(), WM_CANCELWAIT, 0, 0);
-    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, 2));
+    EXPECT_EQ(0, RunPgp("-kv", "-", nullptr, RunType::OutputReported));
     EXPECT_FALSE(driver::FileExists(work.File("go.ready"))) << "the wait ignored the cancel until the program started";
     EXPECT_EQ(nullptr, g_runner.windowedProcess);
     driver::WriteFileBytes(work.File("go"), "");
@@ -542,7 +542,7 @@ protected:
 TEST_F(RunnerWithPgp, ListingGoesIntoTheCallersFile)
 {
     std::string keylist = work.TempDir() + "\\keylist";
-    ASSERT_EQ(1, RunPgp((" -kv > " + keylist).c_str(), "-", nullptr, RunListing));
+    ASSERT_EQ(1, RunPgp((" -kv > " + keylist).c_str(), "-", nullptr, RunType::CallerRedirects));
     std::string listing = driver::ReadFileBytes(keylist);
     EXPECT_NE(std::string::npos, listing.find(" Alice <alice@example.org>\r\n")) << listing;
     EXPECT_NE(std::string::npos, listing.find("1 matching key found.")) << listing;
@@ -551,7 +551,7 @@ TEST_F(RunnerWithPgp, ListingGoesIntoTheCallersFile)
 TEST_F(RunnerWithPgp, SpecialPassphraseUnlocksTheKeyAndRunsNothingElse)
 {
     driver::WriteFileBytes(work.TempDir() + "\\note.txt", "A note to sign.\r\n");
-    EXPECT_EQ(1, RunPgp(" -sta note.txt -u alice", pass.c_str(), nullptr, 4))
+    EXPECT_EQ(1, RunPgp(" -sta note.txt -u alice", pass.c_str(), nullptr, RunType::OutputChecked))
         << driver::ReadFileBytes(g_runner.outputFilePath);
     std::string signed_ = driver::ReadFileBytes(work.TempDir() + "\\note.asc");
     EXPECT_NE(std::string::npos, signed_.find("-----BEGIN PGP SIGNED MESSAGE-----")) << signed_;
@@ -562,7 +562,7 @@ TEST_F(RunnerWithPgp, PgpErrorShowsTheReportWindow)
 {
     driver::WriteFileBytes(work.TempDir() + "\\note.txt", "A note to sign.\r\n");
     DialogCloser closer;
-    EXPECT_EQ(0, RunPgp(" -sta note.txt -u alice", "not the passphrase", nullptr, 4));
+    EXPECT_EQ(0, RunPgp(" -sta note.txt -u alice", "not the passphrase", nullptr, RunType::OutputChecked));
     std::vector<SeenDialog> seen = closer.Seen();
     ASSERT_EQ(1u, seen.size());
     EXPECT_TRUE(seen[0].isReport);
@@ -704,7 +704,7 @@ TEST_F(RunnerWithPgp, MissingSignatureKeyOffersScanAndRequest)
     ASSERT_EQ(0u, RunPgpDirectly(work, otherRing, "bob pass", "+bat +force -sta note.txt -u bob"));
 
     DialogCloser closer;
-    EXPECT_EQ(1, RunPgp(" note.asc", "-", nullptr, 13)) << driver::ReadFileBytes(g_runner.outputFilePath);
+    EXPECT_EQ(1, RunPgp(" note.asc", "-", nullptr, RunType::OutputReported)) << driver::ReadFileBytes(g_runner.outputFilePath);
     std::vector<SeenDialog> seen = closer.Seen();
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ("Something unusual happened", seen[0].caption);

@@ -8,7 +8,8 @@
 #include "dialogs.h"
 #include "harness.h"
 
-#include "core/app.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "core/core.h"
 #include "passphrase/passphrase.h"
 #include "resources/resource.h"
@@ -91,7 +92,7 @@ TEST_F(AboutBox, CommandShowsVersionProductAndNoticeWithOk)
         EXPECT_TRUE(Contains(drawn, text)) << text;
     EXPECT_TRUE(Contains(drawn, "Settings: " + Ini()));
     // The command neither asks nor starts anything.
-    EXPECT_FALSE(FileExists(record));
+    EXPECT_FALSE(driver::FileExists(record));
 }
 
 TEST_F(AboutBox, StartupDisplayStartsAutoExecProgramsInMenuOrderAndCloses)

@@ -8,7 +8,7 @@
 #include "dialogs.h"
 #include "harness.h"
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/core.h"
 #include "resources/resource.h"
 #include "setup/setup.h"

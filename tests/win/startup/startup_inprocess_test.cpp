@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/settings.h"
 #include "core/startup_rules.h"
 #include "passphrase/passphrase.h"
@@ -238,7 +238,7 @@ TEST_F(MainWindowInProcess, MissingTempEndsTheCreation)
     std::vector<std::string> texts = answerer.Texts();
     ASSERT_EQ(1u, texts.size());
     EXPECT_EQ("You must define your work directory through the TEMP environment variable", texts[0]);
-    EXPECT_FALSE(FileExists(work.IniPath()) && !work.ReadIni("ZOLT", "Version").empty());
+    EXPECT_FALSE(driver::FileExists(work.IniPath()) && !work.ReadIni("ZOLT", "Version").empty());
 }
 
 TEST_F(MainWindowInProcess, ReinitializingWithTheMenuBarHiddenKeepsTheMenu)

@@ -16,7 +16,8 @@
 #include <thread>
 #include <utility>
 
-#include "core/app.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "core/core.h"
 #include "harness.h"
 #include "passphrase/passphrase.h"

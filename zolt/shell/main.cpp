@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "core/settings.h"
 #include "core/startup_rules.h"
 

@@ -1,4 +1,4 @@
-#include "windows/output_windows.h"
+#include "keys/keys.h"
 
 #include <windowsx.h>
 
@@ -8,21 +8,9 @@
 
 #include "core/core.h"
 #include "exchange/exchange.h"
-#include "keys/keys.h"
-#include "resource.h"
+#include "keys/report_rules.h"
+#include "resources/resource.h"
 #include "views/views.h"
-#include "windows/report_rules.h"
-
-ReportState g_report;
-const char *const DefaultKeyServerAddress = "pgp-public-keys@keys.example.net";
-
-void RereadKeyServerValues()
-{
-    std::string macro = std::string("^n") + DefaultKeyServerAddress + "{TAB}MGET XXXXXXXX{TAB3}MGET XXXXXXXX";
-    g_report.ServAdd = ReadSetting("KeyServ", "ServAdd", macro.c_str(), 201, g_settings.KeyServerPath);
-    g_report.AttPath = ReadSetting("KeyServ", "AttPath", "", 81, g_settings.KeyServerPath);
-    g_report.AutoDel = ReadSettingInt("KeyServ", "AutoDel", 0, g_settings.KeyServerPath);
-}
 
 namespace {
 
@@ -31,6 +19,8 @@ namespace {
 const char kFontProperty[] = "zolt.reportfont";
 // When the window showed, in tenths of a millisecond: its time up is the reader's.
 const char kShownProperty[] = "zolt.reportshown";
+// What Scan and Request do, as the opener gave it.
+const char kActionsProperty[] = "zolt.reportactions";
 
 void SetCourierFont(HWND field)
 {
@@ -43,8 +33,9 @@ void SetCourierFont(HWND field)
     SendMessageA(field, WM_SETFONT, (WPARAM)font, FALSE);
 }
 
-BOOL OnInitDialog(HWND window, HWND, LPARAM)
+BOOL OnInitDialog(HWND window, HWND, LPARAM actions)
 {
+    SetPropA(window, kActionsProperty, (HANDLE)actions);
     CentreOnScreen(window);
     g_report.ExpectedKeyId.clear();
 
@@ -56,7 +47,8 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     g_report.ExpectedKeyId = ExpectedKeyIdFrom(output);
     // The key-server values serve Scan and Request only, which show only when a
     // key is missing: most reports need no settings file read.
-    if (g_report.ExpectedKeyId.empty()) {
+    const ReportActions *given = (const ReportActions *)actions;
+    if (g_report.ExpectedKeyId.empty() || !given) {
         ShowWindow(GetDlgItem(window, IDC_REPORT_SCAN), SW_HIDE);
         ShowWindow(GetDlgItem(window, IDC_REPORT_REQUEST), SW_HIDE);
     } else {
@@ -87,10 +79,12 @@ void OnCommand(HWND window, int id, HWND, UINT)
         EndDialog(window, 0);
         break;
     case IDC_REPORT_SCAN:
-        LookForMissingKey(window);
+        if (auto *actions = (const ReportActions *)GetPropA(window, kActionsProperty))
+            actions->scan(window);
         break;
     case IDC_REPORT_REQUEST:
-        RequestMissingKey(window);
+        if (auto *actions = (const ReportActions *)GetPropA(window, kActionsProperty))
+            actions->request(window);
         break;
     }
 }
@@ -98,6 +92,7 @@ void OnCommand(HWND window, int id, HWND, UINT)
 void OnDestroy(HWND window)
 {
     RemovePropA(window, kShownProperty);
+    RemovePropA(window, kActionsProperty);
     if (HFONT font = (HFONT)RemovePropA(window, kFontProperty)) {
         SendDlgItemMessageA(window, IDC_REPORT_TEXT, WM_SETFONT, 0, FALSE);
         DeleteObject(font);
@@ -117,7 +112,7 @@ INT_PTR CALLBACK FNVIEWERRWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
     return FALSE;
 }
 
-int ShowReportWindow(HWND owner)
+int ShowReportWindowWith(HWND owner, const ReportActions *actions)
 {
-    return (int)OpenDialogView(CreateView(owner, IDD_VIEWERR, FNVIEWERRWNDPROC, g_app.instance));
+    return (int)OpenDialogView(CreateView(owner, IDD_VIEWERR, FNVIEWERRWNDPROC, g_app.instance, (LPARAM)actions));
 }

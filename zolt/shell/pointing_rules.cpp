@@ -1,4 +1,4 @@
-#include "core/pointing_rules.h"
+#include "shell/pointing_rules.h"
 
 #include "core/mainwnd_rules.h"
 

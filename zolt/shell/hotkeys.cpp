@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/core.h"
-#include "core/hotkeys_rules.h"
-#include "core/mainwnd.h"
+#include "shell/hotkeys_rules.h"
+#include "shell/mainwnd.h"
 #include "core/mainwnd_rules.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/toolbar_rules.h"
+#include "shell/toolbar_rules.h"
 
 #include <algorithm>
 #include <numeric>

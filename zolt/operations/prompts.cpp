@@ -1,11 +1,12 @@
 // The passphrase and recipient prompts that the text operations and the drop
 // zones share.
+#include "operations/operations.h"
 #include "pgp/pgp.h"
 
 #include "core/core.h"
 #include "keys/keys.h"
 #include "passphrase/passphrase.h"
-#include "pgp/operations_rules.h"
+#include "operations/operations_rules.h"
 
 OperationTexts g_operationTexts;
 
@@ -18,10 +19,10 @@ int AskSignPassphrase(HWND owner, int kind)
     if (kind == NeedPassphrase && !CachedPassphrase().empty())
         return 0;
     int form = kind == EncryptMaySign ? PassphraseKeyAndNoSig : PassphraseOnly;
-    int ok = AskPassphrase(owner, form);
-    if (ok && kind == EncryptMaySign && !CachedPassphrase().empty())
+    PassphraseAnswer answer = AskPassphrase(owner, form, FillSecretKeyList);
+    if (answer == PassphraseAnswer::Ok && kind == EncryptMaySign && !CachedPassphrase().empty())
         g_operationTexts.OptionText += SigningOptions(true, g_passphraseSettings.DefKey);
-    return OperationCancelled ? 1 : 0;
+    return answer == PassphraseAnswer::Cancelled ? 1 : 0;
 }
 
 int AskRecipientList(HWND owner, std::string &listText)

@@ -32,8 +32,6 @@ void DispatchCommand(HWND window, int command);
 // Paints the status line (and the picture while looking for a target).
 void PaintStatus(HWND window);
 
-// Test hook: sees each help request before it is made.
-extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
 
 // Main window: pointers and status picture, clipboard chain.
 void LoadModePointers();
@@ -43,3 +41,24 @@ void LeaveClipboardChain(HWND mainWindow);
 // Clipboard-viewer chain notifications.
 void OnClipboardChainChange(HWND removed, HWND next);
 void OnClipboardChange(WPARAM wParam, LPARAM lParam);
+
+// ---- Pointing at a target (pointing.cpp) ----
+// The mouse messages while the main window holds the capture after a mode command.
+void PointerMove(HWND mainWindow, int x, int y);
+void PointerLeftRelease(HWND mainWindow, int x, int y);
+void PointerRightRelease(HWND mainWindow, int x, int y);
+// A hot key's way in: the mode's operation on the control with the keyboard focus
+// in the foreground program, as if the user had pointed at it there.
+void StartModeOnFocus(HWND mainWindow, int mode);
+// The end of every operation: mode idle, capture released, menus unlocked, status
+// "Idle", focus back to the target, key sender disarmed, activity time noted.
+void ReturnToIdle(HWND mainWindow);
+
+// About box (purpose 0: menu command; 1: start-up display).
+int ShowAbout(HWND owner, int purpose);
+// Toolbar: docked at the top of the main window after creation.
+void AttachToolbar(HWND mainWindow);
+// System-menu switches: add the three items and apply section "Menus".
+void AddWindowDressingSwitches(HWND mainWindow);
+// System-menu switches: acts on the three switch commands, ignores the rest.
+void HandleWindowDressingSwitch(HWND mainWindow, WPARAM command);

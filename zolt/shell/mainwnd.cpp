@@ -3,10 +3,11 @@
 #include <shellapi.h>  // before windowsx.h, which has the WM_DROPFILES cracker only then
 #include <windowsx.h>
 
+#include <cstring>
 #include <ctime>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "core/settings.h"
 #include "exchange/exchange.h"
 #include "resources/resource.h"
@@ -168,4 +169,58 @@ LRESULT CALLBACK MAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lP
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+static void DrawStatusPicture(HDC dc, const RECT &client)
+{
+    BITMAP info;
+    if (!g_main.statusPicture || !GetObjectA(g_main.statusPicture, sizeof info, &info))
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, g_main.statusPicture);
+    BitBlt(dc, client.right - info.bmWidth, client.bottom - info.bmHeight, info.bmWidth, info.bmHeight, memory, 0,
+           0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void PaintStatus(HWND window)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    if (g_main.StatusNumber == IDS_LOOKING)
+        DrawStatusPicture(dc, client);
+    RECT area = client;
+    area.top += DockedViewHeight(window);
+    if (g_main.StatusNumber != IDS_IDLE) {
+        std::string line = ComposeStatusLine(g_main.StatusText, g_main.PointedClassName);
+        // A class name is shown as it is: an ampersand in it is no mnemonic.
+        DrawTextA(dc, line.c_str(), (int)line.size(), &area,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
+    } else {
+        PaintIdleStatus(window, dc);
+    }
+    EndPaint(window, &ps);
+}
+
+bool RegisterMainWindowClass(HINSTANCE instance)
+{
+    WNDCLASSA wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MAINWNDPROC;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, g_app.ModuleName);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszMenuName = g_app.ModuleName;
+    wc.lpszClassName = g_app.ModuleName;
+    return RegisterClassA(&wc) != 0;
+}
+
+HWND CreateMainWindow(HINSTANCE instance)
+{
+    return CreateWindowA(g_app.ModuleName, "ZOLT", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
+                         nullptr, nullptr, instance, nullptr);
 }

@@ -4,16 +4,15 @@
 
 #include <string>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "exchange/exchange.h"
 #include "keys/keys.h"
+#include "operations/operations.h"
 #include "passphrase/passphrase.h"
 #include "resources/resource.h"
 #include "setup/setup.h"
 #include "windows/output_windows.h"
-
-void (*g_helpRequestHook)(UINT command, ULONG_PTR data) = nullptr;
 
 bool ArmMode(int mode, bool armed)
 {
@@ -34,46 +33,12 @@ void EnterMode(HWND window, int mode, bool armed)
     if (!ArmMode(mode, armed))
         return;
     SetCursor(g_main.ModeCursor);
-    SetStatus(window, IDS_LOOKING);
-}
-
-// The help engine of this platform starts a viewer of its own when asked about a
-// file that is not there and complains in its own window; the help file is an
-// optional extra, so without it nothing is asked at all.
-static std::string FindHelpFile()
-{
-    char found[MAX_PATH] = "";
-    if (SearchPathA(nullptr, "zolt.hlp", nullptr, sizeof found, found, nullptr))
-        return found;
-    char helpFolder[MAX_PATH] = "";
-    UINT length = GetWindowsDirectoryA(helpFolder, sizeof helpFolder - 16);
-    if (length && length < sizeof helpFolder - 16) {
-        std::string path = std::string(helpFolder) + "\\help\\zolt.hlp";
-        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return path;
-    }
-    return std::string();
-}
-
-void RequestHelp(HWND window, UINT command, ULONG_PTR data)
-{
-    if (g_helpRequestHook)
-        g_helpRequestHook(command, data);
-    if (command == HELP_QUIT) {
-        // Nothing to close unless a help viewer is open; asking never starts one.
-        WinHelpA(window, "zolt.hlp", HELP_QUIT, 0);
-        return;
-    }
-    std::string file = FindHelpFile();
-    if (file.empty())
-        return;
-    WinHelpA(window, file.c_str(), command, data);
+    BeginLooking(window);
 }
 
 static void ClearPassphrase(HWND window)
 {
-    ClearCachedPassphrase();
-    EnableMenuItem(g_app.menuBar, IDM_CLEARPASS, MF_BYCOMMAND | MF_GRAYED);
+    ForgetCachedPassphrase();
     ShowStringMessage(window, IDS_PASSCLEARED, "", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -146,7 +111,7 @@ void DispatchCommand(HWND window, int command)
         ShowKeyManagement(window);
         break;
     case IDM_CERTIFYKEY:
-        ShowCertificationRequest(window);
+        ShowCertificationRequest(window, PasteOwnKey);
         break;
     case IDM_SHOWKEYS:
         g_main.HelpContext = 17;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "resources/resource.h"
 
 VersionInfo g_version;

@@ -1,4 +1,4 @@
-#include "pgp/operations_rules.h"
+#include "operations/operations_rules.h"
 
 std::string SigningOptions(bool passphraseGiven, const std::string &defKey)
 {

@@ -2,6 +2,7 @@
 // The user's text lives in memory for the whole operation, so that every failure
 // and every cancel can put it back exactly; the files PGP needs are made fresh for
 // each operation and wiped on every way out.
+#include "operations/operations.h"
 #include "pgp/pgp.h"
 
 #include <cerrno>
@@ -14,16 +15,14 @@
 #include "exchange/exchange.h"
 #include "keys/keys.h"
 #include "passphrase/passphrase.h"
-#include "pgp/operations_rules.h"
+#include "operations/operations_rules.h"
 #include "resources/resource.h"
 
 namespace {
 
-bool AskPassKeeps() { return g_passphraseSettings.AskPass == "TRUE"; }
-
-void ForgetPassphraseUnlessKept()
+void ForgetPassphraseUnlessKept(const OperationRequest &request)
 {
-    if (!AskPassKeeps())
+    if (!request.keepPassphrase)
         ClearCachedPassphrase();
 }
 
@@ -71,10 +70,6 @@ int WriteFileBytes(const std::string &path, const std::string &bytes)
     return failed ? (errno ? errno : EIO) : 0;
 }
 
-bool FileExists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 void FileErrorBox(HWND owner, int error, const std::string &caption)
 {
@@ -82,31 +77,6 @@ void FileErrorBox(HWND owner, int error, const std::string &caption)
 }
 
 LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
-
-// Typed paste keys land when the target gets round to them; the clipboard must
-// hold its text until then. A window that tells its length is watched; one that
-// answers nothing from another program gets half a second.
-void SettlePaste(HWND target, bool answersLength, LRESULT before)
-{
-    if (answersLength) {
-        double since = PreciseMs();
-        if (WaitWhile([target, before] { return TextLength(target) == before; }, 3000) == WaitEnd::Done)
-            CountOthersTime(OthersTime::Target, since);
-        return;
-    }
-    // Nothing to watch: the same half second that a cut or copy may take.
-    WaitWhile([] { return true; }, 500);
-}
-
-void PasteAndSettle(HWND mainWindow, HWND target, const std::string &text, bool answersLength)
-{
-    LRESULT before = TextLength(target);
-    PutClipboardText(mainWindow, text);
-    PasteIntoTarget(target);
-    if (!text.empty())
-        SettlePaste(target, answersLength, before);
-    EmptyClipboardOf(mainWindow);
-}
 
 void MarkModified(HWND target) { SendMessageW(target, EM_SETMODIFY, TRUE, 0); }
 
@@ -119,9 +89,10 @@ struct Taken {
 };
 
 // The target's text for an operation that replaces it. false: told and stopped.
-bool TakeText(HWND mainWindow, HWND target, bool cutIt, const char *memoryCaption, Taken &taken)
+bool TakeText(HWND mainWindow, const OperationRequest &request, bool cutIt, const char *memoryCaption, Taken &taken)
 {
-    taken.wholeText = !g_conventions.ClipboardRoute || IsOwnProgramWindow(target);
+    HWND target = request.target;
+    taken.wholeText = !request.byClipboard || IsOwnProgramWindow(target);
     if (taken.wholeText) {
         if (!ReadWholeText(target, taken.text)) {
             ShowStringMessage(nullptr, IDS_NOMEMORY, memoryCaption, MB_OK | MB_ICONSTOP);
@@ -186,15 +157,27 @@ struct WorkFiles {
 
 } // namespace
 
-int EncryptText(HWND mainWindow, HWND target)
+OperationRequest RequestFor(int mode, HWND target)
 {
-    int mode = g_main.OperationMode;
+    OperationRequest request;
+    request.mode = mode;
+    request.target = target;
+    request.byClipboard = g_conventions.ClipboardRoute;
+    request.keepPassphrase = g_passphraseSettings.AskPass == "TRUE";
+    request.runType = RunTypeOfMode(mode);
+    return request;
+}
+
+OperationEnd EncryptText(HWND mainWindow, const OperationRequest &request)
+{
+    int mode = request.mode;
+    HWND target = request.target;
     ShowWorking(mainWindow);
     SetStatus(mainWindow, IDS_GATHERING);
 
     Taken taken;
-    if (!TakeText(mainWindow, target, true, "Input text", taken))
-        return 0;
+    if (!TakeText(mainWindow, request, true, "Input text", taken))
+        return OperationEnd::Failed;
     WorkFiles files;
     std::string plainPath = FreshTempName();
     files.paths[0] = plainPath;
@@ -202,7 +185,7 @@ int EncryptText(HWND mainWindow, HWND target)
     if (error) {
         FileErrorBox(nullptr, error, plainPath + ":encrypt");
         RestoreTargetText(mainWindow, target, taken, plainPath);
-        return 0;
+        return OperationEnd::Failed;
     }
     std::string armoredPath = WithExtension(plainPath, ".ASC");
     files.paths[1] = armoredPath;
@@ -211,15 +194,15 @@ int EncryptText(HWND mainWindow, HWND target)
     std::string &options = g_operationTexts.OptionText;
     options = mode == ModeConvEncrypt ? "-ca" : "-weat";
     if (g_pgpSettings.Sign == "TRUE" && mode != ModeConvEncrypt) {
-        ForgetPassphraseUnlessKept();
+        ForgetPassphraseUnlessKept(request);
         CheckPassphraseTimeout();
         ClearOperationCancelled();
-        int ok = AskPassphrase(mainWindow, PassphraseKeyAndNoSig);
-        if (OperationCancelled) {
+        PassphraseAnswer answer = AskPassphrase(mainWindow, PassphraseKeyAndNoSig, FillSecretKeyList);
+        if (answer == PassphraseAnswer::Cancelled) {
             RestoreTargetText(mainWindow, target, taken, plainPath);
-            return 0;
+            return OperationEnd::Cancelled;
         }
-        if (ok)
+        if (answer == PassphraseAnswer::Ok)
             options += SigningOptions(!CachedPassphrase().empty(), g_passphraseSettings.DefKey);
         ShowWorking(mainWindow);
     }
@@ -232,7 +215,7 @@ int EncryptText(HWND mainWindow, HWND target)
             ClearOperationCancelled();
             if (!ShowKeyList(mainWindow, SelectRecipients)) {
                 RestoreTargetText(mainWindow, target, taken, plainPath);
-                return 0;
+                return OperationCancelled ? OperationEnd::Cancelled : OperationEnd::Failed;
             }
             recipients = SelectionText();
         } else {
@@ -244,7 +227,7 @@ int EncryptText(HWND mainWindow, HWND target)
         if (recipients.find_first_not_of(' ') == std::string::npos) {
             ShowStringMessage(mainWindow, IDS_NORECIPIENT, nullptr, MB_OK | MB_ICONSTOP);
             RestoreTargetText(mainWindow, target, taken, plainPath);
-            return 0;
+            return OperationEnd::Failed;
         }
     }
     g_operationTexts.RecipientList = recipients;
@@ -253,32 +236,33 @@ int EncryptText(HWND mainWindow, HWND target)
 
     std::string arguments = EncryptArguments(options, NameAndExtension(plainPath), recipients);
     const char *conventional = mode == ModeConvEncrypt ? ConventionalPassphrase().c_str() : nullptr;
-    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, mode, conventional);
-    ForgetPassphraseUnlessKept();
+    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, request.runType, conventional);
+    ForgetPassphraseUnlessKept(request);
     std::string armored;
     if (!ran || !FileExists(armoredPath)) {
         RestoreTargetText(mainWindow, target, taken, plainPath);
-        return 0;
+        return OperationEnd::Failed;
     }
     if (!ReadWholeFile(mainWindow, armoredPath, "Encrypted text", armored)) {
         RestoreTargetText(mainWindow, target, taken, plainPath);
-        return 0;
+        return OperationEnd::Failed;
     }
     WipeFile(armoredPath.c_str());
     WipeFile(plainPath.c_str());
     DeliverText(mainWindow, target, taken, armored, taken.cut);
     EmptyClipboardOf(mainWindow);
-    return 1;
+    return OperationEnd::Done;
 }
 
-int SignText(HWND mainWindow, HWND target)
+OperationEnd SignText(HWND mainWindow, const OperationRequest &request)
 {
+    HWND target = request.target;
     ShowWorking(mainWindow);
     SetStatusText(mainWindow, "Gathering");
 
     Taken taken;
-    if (!TakeText(mainWindow, target, false, "Input text", taken))
-        return 0;
+    if (!TakeText(mainWindow, request, false, "Input text", taken))
+        return OperationEnd::Failed;
     std::string text = taken.text;
     if (g_pgpSettings.Dewrap == "TRUE")
         WrapLines(text, WrapColumns(g_pgpSettings.Cols));
@@ -290,7 +274,7 @@ int SignText(HWND mainWindow, HWND target)
         FileErrorBox(nullptr, error, textPath + ":sign");
         SetOperationBusy(false);
         SetStatusText(mainWindow, "Idle");
-        return 0;
+        return OperationEnd::Failed;
     }
     std::string signedPath = WithExtension(textPath, ".ASC");
     files.paths[1] = signedPath;
@@ -299,70 +283,76 @@ int SignText(HWND mainWindow, HWND target)
     std::string &options = g_operationTexts.OptionText;
     options = "-sta ";
     ClearOperationCancelled();
-    ForgetPassphraseUnlessKept();
+    ForgetPassphraseUnlessKept(request);
     CheckPassphraseTimeout();
-    int ok = AskPassphrase(mainWindow, PassphraseKeyAndNoSig);
-    if (OperationCancelled)
-        return 0;
-    if (ok && !g_passphraseSettings.DefKey.empty())
+    PassphraseAnswer answer = AskPassphrase(mainWindow, PassphraseKeyAndNoSig, FillSecretKeyList);
+    if (answer == PassphraseAnswer::Cancelled)
+        return OperationEnd::Cancelled;
+    if (answer == PassphraseAnswer::Ok && !g_passphraseSettings.DefKey.empty())
         options += SigningOptions(false, g_passphraseSettings.DefKey);
     ShowWorking(mainWindow);
     remove(signedPath.c_str());
     SetStatusText(mainWindow, "Generating signature");
 
     std::string arguments = SignArguments(options, textPath);
-    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, ModeSign);
-    ForgetPassphraseUnlessKept();
+    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, request.runType);
+    ForgetPassphraseUnlessKept(request);
     if (!ran || !FileExists(signedPath))
-        return 0;
+        return OperationEnd::Failed;
     WipeFile(textPath.c_str());
     std::string signedText;
     if (!ReadWholeFile(mainWindow, signedPath, "Signature text", signedText))
-        return 0;
+        return OperationEnd::Failed;
     WipeFile(signedPath.c_str());
     DeliverText(mainWindow, target, taken, signedText, true);
-    return 1;
+    return OperationEnd::Done;
 }
 
-int GetKey(HWND mainWindow, HWND target)
+OperationEnd GetKey(HWND mainWindow, const OperationRequest &request)
 {
+    HWND target = request.target;
     ShowWorking(mainWindow);
     SetStatusText(mainWindow, "Gathering");
     std::string keyName = FreshTempName();
     if (keyName.empty())
-        return 0;
+        return OperationEnd::Failed;
     remove(keyName.c_str());
     std::string keyPath = WithExtension(keyName, ".ASC");
     remove(keyPath.c_str());
     SetStatusText(mainWindow, "Getting key");
 
     std::string arguments = GetKeyArguments(SelectionText(), keyName);
-    if (!RunPgp(arguments.c_str(), "", mainWindow, g_main.OperationMode))
-        return 0;
+    if (!RunPgp(arguments.c_str(), "", mainWindow, request.runType))
+        return OperationEnd::Failed;
     remove(keyName.c_str());
     std::string key;
     if (!FileExists(keyPath)) {
         FileErrorBox(mainWindow, ENOENT, keyPath);
-        return 0;
+        return OperationEnd::Failed;
     }
     if (!ReadWholeFile(mainWindow, keyPath, "key text", key))
-        return 0;
+        return OperationEnd::Failed;
     remove(keyPath.c_str());
     if (!PutClipboardText(mainWindow, key)) {
         ShowStringMessage(mainWindow, IDS_NOCLIPBOARD, nullptr, MB_OK);
-        return 0;
+        return OperationEnd::Failed;
     }
     LRESULT before = TextLength(target);
     PasteIntoTarget(target);
     SettlePaste(target, before > 0, before);
-    return 1;
+    return OperationEnd::Done;
+}
+
+int PasteOwnKey(HWND owner, HWND target)
+{
+    return GetKey(owner, RequestFor(g_main.OperationMode, target)) == OperationEnd::Done;
 }
 
 namespace {
 
 // The eyes-only run: PGP shows the plaintext in its own window. The passphrase
 // goes to it in its environment, never on its command line.
-void RunEyesOnly(HWND mainWindow, const std::string &blockPath)
+void RunEyesOnly(HWND mainWindow, const OperationRequest &request, const std::string &blockPath)
 {
     std::string commandLine = "\"" + g_pgpSettings.ExecPath + "\" -m \"" + blockPath + "\"";
     if (g_app.DebugMode)
@@ -377,7 +367,7 @@ void RunEyesOnly(HWND mainWindow, const std::string &blockPath)
     UINT started = StartProgram(commandLine.c_str(), SW_SHOWNORMAL, &process, nullptr, nullptr, CREATE_NEW_CONSOLE);
     SetEnvironmentVariableA("PGPPASS", hadPrevious ? previous : nullptr);
     SecureZeroMemory(previous, sizeof previous);
-    ForgetPassphraseUnlessKept();
+    ForgetPassphraseUnlessKept(request);
     if (started >= 32 && process) {
         ReleaseCapture();
         WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE);
@@ -399,15 +389,16 @@ void RunEyesOnly(HWND mainWindow, const std::string &blockPath)
 
 } // namespace
 
-int DecryptText(HWND mainWindow, HWND target)
+OperationEnd DecryptText(HWND mainWindow, const OperationRequest &request)
 {
-    int mode = g_main.OperationMode;
+    int mode = request.mode;
+    HWND target = request.target;
     ShowWorking(mainWindow);
     SetStatus(mainWindow, IDS_GATHERING);
 
     Taken taken;
-    if (!TakeText(mainWindow, target, false, "Input text", taken))
-        return 0;
+    if (!TakeText(mainWindow, request, false, "Input text", taken))
+        return OperationEnd::Failed;
     PgpBlock block = FindPgpBlock(taken.text);
     if (!block.found) {
         EmptyClipboardOf(mainWindow);
@@ -416,7 +407,7 @@ int DecryptText(HWND mainWindow, HWND target)
         UnlockMenus(mainWindow);
         SetOperationBusy(false);
         SetOperationMode(ModeIdle);
-        return 1;
+        return OperationEnd::NoPgpText;
     }
     if (!block.quotePrefix.empty()) {
         mode = ModeReplyQuote;
@@ -432,7 +423,7 @@ int DecryptText(HWND mainWindow, HWND target)
     if (error) {
         FileErrorBox(nullptr, error, blockPath + ":decrypt");
         SetOperationBusy(false);
-        return 1;
+        return OperationEnd::Failed;
     }
     if (!block.signedMessage)
         RepairArmor(mainWindow, blockPath.c_str());
@@ -443,47 +434,48 @@ int DecryptText(HWND mainWindow, HWND target)
     WipeFile(outputPath.c_str());
 
     if (mode != ModeConvDecrypt) {
-        ForgetPassphraseUnlessKept();
+        ForgetPassphraseUnlessKept(request);
         CheckPassphraseTimeout();
         ClearOperationCancelled();
-        if (!block.signedMessage && !block.publicKey && CachedPassphrase().empty())
-            AskPassphrase(mainWindow, PassphraseOnly);
-        if (OperationCancelled)
-            return 0;
+        if (!block.signedMessage && !block.publicKey && CachedPassphrase().empty() &&
+            AskPassphrase(mainWindow, PassphraseOnly, FillSecretKeyList) == PassphraseAnswer::Cancelled)
+            return OperationEnd::Cancelled;
         ShowWorking(mainWindow);
     }
 
     if (mode == ModeEyesOnlyDecrypt) {
-        RunEyesOnly(mainWindow, blockPath);
-        return 1;
+        RunEyesOnly(mainWindow, request, blockPath);
+        return OperationEnd::Checked;
     }
 
     std::string options = block.publicKey ? "-ka " : "";
     std::string arguments = DecryptArguments(options, NameAndExtension(blockPath));
     const char *conventional = mode == ModeConvDecrypt ? ConventionalPassphrase().c_str() : nullptr;
-    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, mode, conventional);
-    ForgetPassphraseUnlessKept();
+    // A quoted reply found in the text is run as the quoted reply it is.
+    RunType runType = mode == request.mode ? request.runType : RunTypeOfMode(mode);
+    int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, runType, conventional);
+    ForgetPassphraseUnlessKept(request);
     if (!ran) {
         MessageBeep((UINT)-1);
         FlashWindow(mainWindow, FALSE);
-        return 0;
+        return OperationEnd::Failed;
     }
     if (block.publicKey || mode == ModeTestSignature) {
         if (taken.wholeText)
             SendMessageW(target, EM_SETSEL, (WPARAM)-1, 0);
-        return 0;
+        return OperationEnd::Checked;
     }
     if (!FileExists(outputPath))
-        return 0;
+        return OperationEnd::Failed;
     WipeFile(blockPath.c_str());
     std::string plaintext;
     if (!ReadWholeFile(mainWindow, outputPath, "Decrypted text", plaintext))
-        return 0;
+        return OperationEnd::Failed;
     if (mode == ModeReplyQuote)
         SetStatus(mainWindow, IDS_REQUOTING);
     DeliverText(mainWindow, target, taken, ReplaceBlock(taken.text, block, plaintext), true);
     SetStatus(mainWindow, IDS_WIPING);
     WipeFile(outputPath.c_str());
     MarkModified(target);
-    return 1;
+    return OperationEnd::Done;
 }

@@ -1,5 +1,3 @@
-#include "exchange/exchange.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,22 +5,25 @@
 #include <ctime>
 
 #include "core/core.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 void (*g_wipePassHook)(const char *path, int pass) = nullptr;
 
-static void WritePass(FILE *file, long length, int (*byteAt)())
+// false when the pass could not write the whole file (a full disk, a lost drive).
+static bool WritePass(FILE *file, long length, int (*byteAt)())
 {
-    fseek(file, 0, SEEK_SET);
+    if (fseek(file, 0, SEEK_SET) != 0)
+        return false;
     char buffer[4096];
     for (long done = 0; done < length;) {
         long piece = length - done < (long)sizeof buffer ? length - done : (long)sizeof buffer;
         for (long i = 0; i < piece; ++i)
             buffer[i] = (char)byteAt();
-        fwrite(buffer, 1, (size_t)piece, file);
+        if (fwrite(buffer, 1, (size_t)piece, file) != (size_t)piece)
+            return false;
         done += piece;
     }
-    fflush(file);
+    return fflush(file) == 0;
 }
 
 static int ZeroByte() { return 0; }
@@ -40,20 +41,28 @@ void WipeFile(const char *path)
     }
     fseek(file, 0, SEEK_END);
     long length = ftell(file);
-    WritePass(file, length, ZeroByte);
+    bool overwritten = WritePass(file, length, ZeroByte);
     if (g_wipePassHook)
         g_wipePassHook(path, 1);
-    WritePass(file, length, FullByte);
+    overwritten = WritePass(file, length, FullByte) && overwritten;
     if (g_wipePassHook)
         g_wipePassHook(path, 2);
     srand((unsigned)time(nullptr));
     for (int pass = 3; pass <= 4; ++pass) {
-        WritePass(file, length, RandomByte);
+        overwritten = WritePass(file, length, RandomByte) && overwritten;
         if (g_wipePassHook)
             g_wipePassHook(path, pass);
     }
+    int error = errno;
     fclose(file);
     remove(path);
+    // Deleted all the same, but its text may still be readable on the disk: the
+    // user should know.
+    if (!overwritten) {
+        std::string text = std::string("The file was deleted but could not be overwritten first: ") +
+                           strerror(error ? error : EIO);
+        MessageBoxA(nullptr, text.c_str(), path, MB_OK | MB_ICONSTOP);
+    }
 }
 
 int ShowStringMessage(HWND owner, int stringNumber, const char *caption, UINT style)
@@ -136,19 +145,6 @@ bool IsOwnProgramWindow(HWND window)
     BOOL ok = QueryFullProcessImageNameA(process, 0, theirs, &size);
     CloseHandle(process);
     return ok && std::strcmp(own, theirs) == 0;
-}
-
-void ReturnToIdle(HWND mainWindow)
-{
-    SetOperationMode(ModeIdle);
-    SetStatus(mainWindow, IDS_IDLE);
-    SetHelpContext(2);
-    UpdateWindow(mainWindow);
-    if (IsWindow(g_main.TargetWindow))
-        BringToForeground(g_main.TargetWindow);
-    DisarmKeySender();
-    NoteUserActivity();
-    ReportWaitStats();
 }
 
 bool ReadWholeFile(HWND owner, const std::string &path, const char *memoryCaption, std::string &text)

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/app.h"
-#include "core/mainwnd.h"
+#include "shell/app.h"
+#include "shell/mainwnd.h"
 #include "core/settings.h"
 #include "core/startup_rules.h"
 #include "exchange/exchange.h"
@@ -22,7 +22,6 @@
 #include "windows/output_windows.h"
 #include "zones/zones.h"
 
-AppState g_app;
 
 static void SystemError(const char *text)
 {
@@ -57,26 +56,6 @@ void FreeOutsideLibraries()
             FreeLibrary(*library);
         *library = nullptr;
     }
-}
-
-bool RegisterMainWindowClass(HINSTANCE instance)
-{
-    WNDCLASSA wc = {};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = MAINWNDPROC;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, g_app.ModuleName);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszMenuName = g_app.ModuleName;
-    wc.lpszClassName = g_app.ModuleName;
-    return RegisterClassA(&wc) != 0;
-}
-
-HWND CreateMainWindow(HINSTANCE instance)
-{
-    return CreateWindowA(g_app.ModuleName, "ZOLT", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
-                         nullptr, nullptr, instance, nullptr);
 }
 
 int RunMessageLoop()
@@ -193,7 +172,7 @@ static void ReadSettingsAndPrepare(HWND window)
     ReadCutPasteMethod();
     RebuildProgramsMenu(window);
     ShowAbout(window, 1);
-    SetStatus(window, IDS_IDLE);
+    EnterIdleState(window);
     ReadMenuSwitches();
     AddWindowDressingSwitches(window);
 }

@@ -1,4 +1,4 @@
-#include "core/hotkeys_rules.h"
+#include "shell/hotkeys_rules.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "windows/report_rules.h"
+#include "keys/report_rules.h"
 
 std::string ExpectedKeyIdFrom(const std::string &output)
 {

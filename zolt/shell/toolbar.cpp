@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/core.h"
 #include "core/settings.h"
-#include "core/toolbar_rules.h"
+#include "shell/toolbar_rules.h"
 #include "exchange/exchange.h"
 #include "resources/resource.h"
 #include "views/views.h"
@@ -428,41 +428,6 @@ void FitFirstWindow(HWND mainWindow)
                        (DWORD)GetWindowLongA(mainWindow, GWL_EXSTYLE));
     SetWindowPos(mainWindow, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// ---- Idle status area ----
-
-void PaintIdleStatus(HWND mainWindow, HDC dc)
-{
-    RECT client;
-    GetClientRect(mainWindow, &client);
-    if (ReadSettingInt("Menus", "toolbar", 1) != 0)
-        client.top += DockedViewHeight(mainWindow);
-
-    TEXTMETRICA metrics;
-    GetTextMetricsA(dc, &metrics);
-    HFONT font = CreateFontA(metrics.tmHeight * 3 / 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    HGDIOBJ previous = SelectObject(dc, font);
-
-    int h = (client.bottom - client.top) / 2;
-    int m = client.right / 2;
-    const ZoneRect rects[4] = {
-        {client.left, client.top, m, client.top + h},
-        {m, client.top, client.right, client.top + h},
-        {client.left, client.top + h, m, client.bottom},
-        {m, client.top + h, client.right, client.bottom},
-    };
-    for (int zone = 0; zone < 4; ++zone) {
-        LoadZone(zone);
-        g_main.zoneRects[zone] = rects[zone];
-        RECT r = {rects[zone].left, rects[zone].top, rects[zone].right, rects[zone].bottom};
-        FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
-        r.top += 2;
-        const std::string &text = g_zones.zones[zone].description;
-        DrawTextA(dc, text.c_str(), (int)text.size(), &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    }
-    SelectObject(dc, previous);
-    DeleteObject(font);
 }
 
 // ---- System-menu switches ----

@@ -1,8 +1,9 @@
 // Pointing at a target: the mouse messages while the main window holds the
 // capture after a mode command, and the start of the mode's operation.
 #include "core/core.h"
-#include "core/mainwnd.h"
-#include "core/pointing_rules.h"
+#include "operations/operations.h"
+#include "shell/mainwnd.h"
+#include "shell/pointing_rules.h"
 #include "core/settings.h"
 #include "exchange/exchange.h"
 #include "keys/keys.h"
@@ -13,9 +14,7 @@
 
 #include <cstring>
 
-bool RepeatOperation = false;
 
-void RaiseRepeatOperation() { RepeatOperation = true; }
 
 namespace {
 
@@ -81,9 +80,10 @@ void RunDecryptOperation(HWND mainWindow, HWND target, bool repeatable)
 {
     if (repeatable)
         RepeatOperation = false;
-    DecryptText(mainWindow, target);
+    OperationRequest request = RequestFor(g_main.OperationMode, target);
+    DecryptText(mainWindow, request);
     if (repeatable && RepeatOperation)
-        DecryptText(mainWindow, target);
+        DecryptText(mainWindow, request);
 }
 
 void StartOperation(HWND mainWindow, HWND target)
@@ -93,7 +93,7 @@ void StartOperation(HWND mainWindow, HWND target)
         g_main.HelpContext = start.helpContext;
     switch (start.operation) {
     case TargetOperation::Encrypt:
-        EncryptText(mainWindow, target);
+        EncryptText(mainWindow, RequestFor(g_main.OperationMode, target));
         break;
     case TargetOperation::Decrypt:
         RunDecryptOperation(mainWindow, target, start.repeatable);
@@ -102,15 +102,15 @@ void StartOperation(HWND mainWindow, HWND target)
         if (IsReadOnlyTarget(g_main.PointedClassName, target))
             ShowProcessWindow(mainWindow);
         else
-            DecryptText(mainWindow, target);
+            DecryptText(mainWindow, RequestFor(g_main.OperationMode, target));
         break;
     case TargetOperation::Sign:
-        SignText(mainWindow, target);
+        SignText(mainWindow, RequestFor(g_main.OperationMode, target));
         break;
     case TargetOperation::GetKey:
         // A list that could not be made leaves the last choice behind: nothing to paste.
         if (ShowKeyList(mainWindow, SelectKeyForWindow) && !OperationCancelled)
-            GetKey(mainWindow, target);
+            GetKey(mainWindow, RequestFor(g_main.OperationMode, target));
         break;
     case TargetOperation::Browse:
     case TargetOperation::NewMessage:
@@ -236,6 +236,19 @@ void StartModeOnFocus(HWND mainWindow, int mode)
 void PointerRightRelease(HWND mainWindow, int x, int y)
 {
     DisarmKeySender();
-    SetStatus(mainWindow, IDS_IDLE);
+    EnterIdleState(mainWindow);
     PostMessageA(mainWindow, WM_CANCELWAIT, 0, 0);
+}
+
+void ReturnToIdle(HWND mainWindow)
+{
+    SetOperationMode(ModeIdle);
+    EnterIdleState(mainWindow);
+    SetHelpContext(2);
+    UpdateWindow(mainWindow);
+    if (IsWindow(g_main.TargetWindow))
+        BringToForeground(g_main.TargetWindow);
+    DisarmKeySender();
+    NoteUserActivity();
+    ReportWaitStats();
 }

@@ -10,10 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/app.h"
+#include "shell/app.h"
 #include "core/core.h"
 #include "core/startup_rules.h"
 #include "exchange/exchange.h"
+#include "keys/keys.h"
 #include "passphrase/passphrase.h"
 #include "resources/resource.h"
 #include "setup/setup.h"
@@ -143,7 +144,7 @@ void FinishStartup(HWND dialog)
     if (SettingIsTrue(g_passphraseSettings.AskPass)) {
         const char *fromEnvironment = std::getenv("PGPPASS");
         if (!fromEnvironment || !TakeCachedPassphrase(fromEnvironment))
-            AskPassphrase(dialog, 0);
+            AskPassphrase(dialog, 0, FillSecretKeyList);
         UpdateClearPassphraseCommand();   // grayed while nothing is kept
     }
     StartAutoExecPrograms();
