@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both configurations and runs every test tier.
-# The last line is the summary 'N passed, N failed'.
+# The last line is the summary 'N passed, N failed', with the flaky tests just above it.
 set -u
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -22,7 +22,7 @@ zolt_wine_session_start || { echo "no Wine session"; echo "0 passed, 1 failed"; 
 export ZOLT_WINE_SESSION=1
 trap 'zolt_wine_session_stop' EXIT
 
-passed=0; failed=0
+passed=0; failed=0; flaky=
 passed_line='^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
 jobs=$(nproc)
 for config in native windows; do
@@ -39,8 +39,8 @@ for config in native windows; do
     rm -f "$dir/ctest-rerun.log"
     if grep -q 'The following tests FAILED' "$dir/ctest-serial.log"; then
         ctest --test-dir "$dir" --output-on-failure -L 'serial' --rerun-failed > "$dir/ctest-rerun.log" 2>&1
-        grep -E "$passed_line" "$dir/ctest-rerun.log" |
-            sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*/flaky, passed when run again: \1/'
+        flaky+=$(grep -E "$passed_line" "$dir/ctest-rerun.log" |
+            sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*/flaky, passed when run again: \1/')$'\n'
     fi
     for log in "$dir/ctest-parallel.log" "$dir/ctest-serial.log"; do
         # A test's status follows its dotted name; a name may itself say "Failed".
@@ -67,5 +67,8 @@ for config in native windows; do
     echo "$config tests: $((SECONDS - started)) s"
 done
 failed=$((failed + failed_builds))
+# A race shows in every log: the tests that passed only when run again stand
+# right above the summary.
+printf '%s' "$flaky" | grep -v '^$' || true
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
