@@ -79,6 +79,11 @@ bool AskYesNo(Context& c, const char* question, bool defaultYes);
 std::string AskLine(Context& c, const char* prompt);
 // As AskLine, without echo when the answer comes from a terminal.
 std::string AskSecret(Context& c, const char* prompt);
+// One answer line without its line end: false once the input has ended. The
+// hidden one does not echo on a terminal or console.
+bool ReadAnswer(Context& c, std::string& line);
+bool ReadHiddenAnswer(Context& c, std::string& line);
+void WipeMemory(void* p, size_t n);
 std::string JoinPath(const std::string& dir, const std::string& name);
 bool HasExtension(const std::string& path);
 std::string DropExtension(const std::string& path);

@@ -62,37 +62,96 @@ std::string DateTimeString(uint32_t t) {
     return buf;
 }
 
+void WipeMemory(void* p, size_t n) {
+#ifdef _WIN32
+    SecureZeroMemory(p, n);
+#else
+    volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
+    while (n--) *v++ = 0;
+#endif
+}
+
+bool ReadAnswer(Context& c, std::string& line) {
+    line.clear();
+    char buf[512];
+    if (!c.in || !fgets(buf, sizeof buf, c.in)) return false;
+    line = buf;
+    WipeMemory(buf, sizeof buf);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return true;
+}
+
 std::string AskLine(Context& c, const char* prompt) {
     Say(c, "%s", prompt);
     fflush(c.msg);
-    char buf[512];
-    if (!c.in || !fgets(buf, sizeof buf, c.in)) return std::string();
-    std::string s = buf;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    std::string s;
+    ReadAnswer(c, s);
     return s;
 }
 
-std::string AskSecret(Context& c, const char* prompt) {
-    if (c.in != stdin) return AskLine(c, prompt);
 #ifdef _WIN32
-    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    bool console = GetConsoleMode(h, &mode) != 0;
-    if (console) SetConsoleMode(h, mode & ~ENABLE_ECHO_INPUT);
-    std::string s = AskLine(c, prompt);
-    if (console) SetConsoleMode(h, mode);
-#else
-    struct termios old;
-    bool tty = isatty(fileno(stdin)) && tcgetattr(fileno(stdin), &old) == 0;
-    if (tty) {
-        struct termios quiet = old;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(fileno(stdin), TCSAFLUSH, &quiet);
+// A console reads the line itself, without echo; the C library's buffer is
+// empty between lines, since a console hands over one line at a time.
+static bool ReadConsoleHidden(HANDLE h, std::string& line) {
+    line.clear();
+    char buf[256];
+    DWORD got = 0;
+    bool complete = false;
+    while (!complete && line.size() < 4096 && ReadConsoleA(h, buf, sizeof buf, &got, nullptr) && got > 0) {
+        line.append(buf, got);
+        complete = line.find('\n') != std::string::npos;
     }
-    std::string s = AskLine(c, prompt);
-    if (tty) tcsetattr(fileno(stdin), TCSAFLUSH, &old);
+    WipeMemory(buf, sizeof buf);
+    // Ctrl+Z at the start of a line is the end of input, as for the C library.
+    if (!complete || (!line.empty() && line[0] == '\x1a')) {
+        WipeMemory(&line[0], line.size());
+        line.clear();
+        return false;
+    }
+    size_t end = line.find_first_of("\r\n");
+    WipeMemory(&line[end], line.size() - end);
+    line.resize(end);
+    return true;
+}
 #endif
+
+bool ReadHiddenAnswer(Context& c, std::string& line) {
+    bool ok;
+    if (c.in != stdin) {
+        ok = ReadAnswer(c, line);
+    } else {
+#ifdef _WIN32
+        HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD mode = 0;
+        if (GetConsoleMode(h, &mode)) {
+            SetConsoleMode(h, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+            ok = ReadConsoleHidden(h, line);
+            SetConsoleMode(h, mode);
+        } else {
+            ok = ReadAnswer(c, line);
+        }
+#else
+        struct termios old;
+        bool tty = isatty(fileno(stdin)) && tcgetattr(fileno(stdin), &old) == 0;
+        if (tty) {
+            struct termios quiet = old;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(fileno(stdin), TCSAFLUSH, &quiet);
+        }
+        ok = ReadAnswer(c, line);
+        if (tty) tcsetattr(fileno(stdin), TCSAFLUSH, &old);
+#endif
+    }
+    // The typed line end was not echoed.
     Say(c, "\n");
+    return ok;
+}
+
+std::string AskSecret(Context& c, const char* prompt) {
+    Say(c, "%s", prompt);
+    fflush(c.msg);
+    std::string s;
+    ReadHiddenAnswer(c, s);
     return s;
 }
 

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -695,6 +696,82 @@ int KeySign(Context& c) {
     return kExitOk;
 }
 
+// The menu's answer: 1, 2 or 3, or a number of bits; 0 when it is neither.
+unsigned KeySizeFromAnswer(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') i++;
+    unsigned bits = 0;
+    for (; i < text.size() && isdigit(static_cast<unsigned char>(text[i])) && bits < 100000; i++)
+        bits = bits * 10 + static_cast<unsigned>(text[i] - '0');
+    while (i < text.size() && text[i] == ' ') i++;
+    if (i != text.size()) return 0;
+    if (bits == 1) return 512;
+    if (bits == 2) return 768;
+    if (bits == 3) return 1024;
+    return bits;
+}
+
+constexpr unsigned kMinKeyBits = 384, kMaxKeyBits = 2048;
+
+int KeygenError(Context& c) {
+    Say(c, "\007Keygen error. \n");
+    return Fail(c, kExitKeygen);
+}
+
+// The questions of an interactive run. Each asks again until the answer will do;
+// false when the input ends first.
+bool AskKeySize(Context& c, unsigned& bits) {
+    Say(c, "Pick your RSA key size:\n"
+           "    1)   512 bits- Low commercial grade, fast but less secure\n"
+           "    2)   768 bits- High commercial grade, medium speed, good security\n"
+           "    3)  1024 bits- \"Military\" grade, slow, highest security\n");
+    for (;;) {
+        Say(c, "Choose 1, 2, or 3, or enter desired number of bits: ");
+        fflush(c.msg);
+        std::string answer;
+        if (!ReadAnswer(c, answer)) return false;
+        bits = KeySizeFromAnswer(answer);
+        if (bits >= kMinKeyBits && bits <= kMaxKeyBits) return true;
+        Say(c, "\n\007Please choose 1, 2 or 3, or a number of bits from %u to %u.\n", kMinKeyBits, kMaxKeyBits);
+    }
+}
+
+bool AskUserId(Context& c, std::string& uid) {
+    Say(c, "\nYou need a user ID for your public key.  The desired form for this\n"
+           "user ID is your name, followed by your E-mail address enclosed in\n"
+           "<angle brackets>, if you have an E-mail address.\n"
+           "For example:  John Q. Smith <12345.6789@compuserve.com>\n");
+    for (;;) {
+        Say(c, "Enter a user ID for your public key: \n");
+        fflush(c.msg);
+        if (!ReadAnswer(c, uid)) return false;
+        while (!uid.empty() && uid.back() == ' ') uid.pop_back();
+        if (!uid.empty() && uid.size() <= 255) return true;
+        Say(c, uid.empty() ? "\n\007A user ID is required.\n" : "\n\007The user ID is too long (255 characters at most).\n");
+    }
+}
+
+bool AskNewPassphrase(Context& c, std::string& pass) {
+    Say(c, "\nYou need a pass phrase to protect your RSA secret key.\n"
+           "Your pass phrase can be any sentence or phrase and may have many\n"
+           "words, spaces, punctuation, or any other printable characters.\n");
+    for (;;) {
+        Say(c, "\nEnter pass phrase: ");
+        fflush(c.msg);
+        if (!ReadHiddenAnswer(c, pass)) return false;
+        Say(c, "\nEnter same pass phrase again: ");
+        fflush(c.msg);
+        std::string again;
+        bool answered = ReadHiddenAnswer(c, again);
+        bool same = answered && again == pass;
+        if (!again.empty()) WipeMemory(&again[0], again.size());
+        if (same) return true;
+        if (!pass.empty()) WipeMemory(&pass[0], pass.size());
+        if (!answered) return false;
+        Say(c, "\n\007Error: Pass phrases were different.  Try again.\n");
+    }
+}
+
 int KeyGenerate(Context& c) {
     const auto& a = c.o.args;
     bool nonInteractive = !a.empty() && c.o.haveUser;
@@ -703,22 +780,14 @@ int KeyGenerate(Context& c) {
         return Fail(c, kExitBadArg);
     }
     unsigned bits = 0;
-    std::string bitsText = a.empty() ? "" : a[0];
-    if (bitsText.empty()) {
-        Say(c, "Pick your RSA key size:\n"
-               "    1)   512 bits- Low commercial grade, fast but less secure\n"
-               "    2)   768 bits- High commercial grade, medium speed, good security\n"
-               "    3)  1024 bits- \"Military\" grade, slow, highest security\n");
-        bitsText = AskLine(c, "Choose 1, 2, or 3, or enter desired number of bits: ");
-    }
-    bits = static_cast<unsigned>(strtoul(bitsText.c_str(), nullptr, 10));
-    if (bits == 1) bits = 512;
-    else if (bits == 2) bits = 768;
-    else if (bits == 3) bits = 1024;
-    if (bits < 384 || bits > 2048) {
-        Say(c, "\n\007Invalid key size.\n");
-        Say(c, "\007Keygen error. \n");
-        return Fail(c, kExitKeygen);
+    if (a.empty()) {
+        if (!AskKeySize(c, bits)) return KeygenError(c);
+    } else {
+        bits = KeySizeFromAnswer(a[0]);
+        if (bits < kMinKeyBits || bits > kMaxKeyBits) {
+            Say(c, "\n\007Invalid key size.\n");
+            return KeygenError(c);
+        }
     }
     unsigned e = 17;
     if (a.size() >= 2) {
@@ -729,16 +798,9 @@ int KeyGenerate(Context& c) {
     std::string uid = c.o.user;
     if (c.o.haveUser) {
         Say(c, "Generating RSA key-pair with UserID \"%s\".\n", uid.c_str());
-    } else {
-        uid = AskLine(c, "\nYou need a user ID for your public key.  The desired form for this\n"
-                         "user ID is your name, followed by your E-mail address enclosed in\n"
-                         "<angle brackets>, if you have an E-mail address.\n"
-                         "For example:  John Q. Smith <12345.6789@compuserve.com>\n"
-                         "Enter a user ID for your public key: \n");
-    }
-    if (uid.empty() || uid.size() > 255) {
-        Say(c, "\007Keygen error. \n");
-        return Fail(c, kExitKeygen);
+        if (uid.empty() || uid.size() > 255) return KeygenError(c);
+    } else if (!AskUserId(c, uid)) {
+        return KeygenError(c);
     }
     std::string pass;
     if (!c.o.passphrases.empty()) pass = c.o.passphrases[0];
@@ -746,26 +808,15 @@ int KeyGenerate(Context& c) {
     else if (nonInteractive && (c.o.batch || c.o.filter)) {
         // A key nobody asked to leave unprotected is never written in clear.
         Say(c, "\n\007Error: a pass phrase is needed (PGPPASS or -z).\n");
-        Say(c, "\007Keygen error. \n");
-        return Fail(c, kExitKeygen);
-    } else {
-        Say(c, "\nYou need a pass phrase to protect your RSA secret key.\n"
-               "Your pass phrase can be any sentence or phrase and may have many\n"
-               "words, spaces, punctuation, or any other printable characters.\n");
-        pass = AskSecret(c, "\nEnter pass phrase: ");
-        std::string again = AskSecret(c, "\nEnter same pass phrase again: ");
-        if (pass != again) {
-            Say(c, "\n\007Error: Pass phrases were different.  Try again.\n");
-            Say(c, "\007Keygen error. \n");
-            return Fail(c, kExitKeygen);
-        }
+        return KeygenError(c);
+    } else if (!AskNewPassphrase(c, pass)) {
+        return KeygenError(c);
     }
     Say(c, "\nJust a moment...");
     fflush(c.msg);
     RsaSecret sk;
     if (!RsaGenerate(bits, e, sk)) {
-        Say(c, "\007Keygen error. \n");
-        return Fail(c, kExitKeygen);
+        return KeygenError(c);
     }
     PublicKey pub;
     pub.version = c.o.legalKludge ? 3 : 2;
@@ -777,8 +828,7 @@ int KeyGenerate(Context& c) {
     std::vector<KeyBlock> pubRing, secRing;
     if (LoadRingOrSay(c, c.pubringPath, pubRing) == RingStatus::Corrupt ||
         LoadRingOrSay(c, c.secringPath, secRing) == RingStatus::Corrupt) {
-        Say(c, "\007Keygen error. \n");
-        return Fail(c, kExitKeygen);
+        return KeygenError(c);
     }
     Bytes uidBytes(uid.begin(), uid.end());
     KeyBlock pb;
@@ -790,8 +840,7 @@ int KeyGenerate(Context& c) {
     if (c.o.autosign) {
         Signature s;
         if (!MakeSignature(sk, pub.KeyId(), 0x10, pub.created, SignatureDigestKey(pub, uid, 0x10, pub.created), s)) {
-            Say(c, "\007Keygen error. \n");
-            return Fail(c, kExitKeygen);
+            return KeygenError(c);
         }
         if (!c.o.legalKludge) s.version = 2;
         pb.packets.push_back(MakeRingPacket(kTagSignature, SignatureBody(s), 1));
@@ -801,13 +850,13 @@ int KeyGenerate(Context& c) {
     sb.pub = pub;
     sb.secret = true;
     sb.packets.push_back(MakeRingPacket(kTagSecretKey, SecretKeyBody(pub, sk, pass), 1));
+    if (!pass.empty()) WipeMemory(&pass[0], pass.size());
     sb.packets.push_back(MakeRingPacket(kTagUserId, uidBytes, 0));
     pubRing.insert(pubRing.begin(), pb);
     secRing.insert(secRing.begin(), sb);
     if (!SaveRing(c.secringPath, secRing) || !SaveRing(c.pubringPath, pubRing)) {
         Say(c, "\n\007Can't open key ring file '%s'\n", c.pubringPath.c_str());
-        Say(c, "\007Keygen error. \n");
-        return Fail(c, kExitKeygen);
+        return KeygenError(c);
     }
     Say(c, "\n\007Key generation completed.\n");
     return kExitOk;

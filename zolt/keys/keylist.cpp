@@ -212,6 +212,11 @@ INT_PTR CALLBACK FNKEYLISTWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
 
 int ShowKeyList(HWND owner, int mode)
 {
+    // An empty list would leave a new user without a clue; declining is a cancel.
+    if (!OfferKeyForEmptyRing(owner)) {
+        RaiseOperationCancelled();
+        return 0;
+    }
     g_keys.KeyListMode = mode;
     View *view = CreateView(owner, IDD_KEYLIST, FNKEYLISTWNDPROC, g_app.instance, mode);
     if (!view)

@@ -89,6 +89,10 @@ void OnCommand(HWND dialog, int id, HWND, UINT)
     case IDC_KEYMAN_CERTSIGS: RunKeyCommand(dialog, " -kvv %s", "-", true); break;
     case IDC_KEYMAN_SHOWSIGS: RunKeyCommand(dialog, " -kc %s", "-", false); break;
     case IDC_KEYMAN_FINGER: RunKeyCommand(dialog, " -kvc %s", "-", false); break;
+    case IDC_KEYMAN_MAKEKEY:
+        if (MakeKey(dialog))
+            ListKeys(dialog);
+        break;
     case IDC_HELPBUTTON: RequestHelp(dialog, HELP_CONTEXT, 25); break;
     case IDOK:
     case IDCANCEL: DestroyWindow(dialog); break;

@@ -50,6 +50,12 @@ bool CertificationDataExists();
 // 1 once the dialog stands beside the owner, else 0.
 int ShowKeyManagement(HWND owner);
 INT_PTR CALLBACK FNKEYMANWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// "Make a Key": PGP's key generation in a console of its own in front of ZOLT,
+// answered there by the user. 1 when the public ring changed (a key was made).
+int MakeKey(HWND owner);
+// Before a key list opens: a missing or empty public ring is said so, with the
+// offer to make a key. 1 when the ring has keys (maybe just made), else 0.
+int OfferKeyForEmptyRing(HWND owner);
 // Lets PGP add the keys of every file in the attachment folder: 1 when the key ID
 // turned up in what it printed (and, with AutoDel, that file is gone), else 0.
 int ScanAttachments(HWND owner, const std::string &keyId);

@@ -64,12 +64,7 @@ int ScanAttachments(HWND owner, const std::string &keyId)
     job.batchPath = batchPath;
     job.batchText = ComposeScanBatch(in);
     job.flagPath = flag;
-    std::string comspec = EnvironmentValue("COMSPEC");
-    if (comspec.find(' ') != std::string::npos)
-        comspec = "\"" + comspec + "\"";
-    // Started in its folder by its bare name: the interpreter expands %NAME% on
-    // its own command line, and a TEMP folder may be called so.
-    job.commandLine = job.shownCommandLine = comspec + " /e:5120 /c p.bat ";
+    job.commandLine = job.shownCommandLine = InterpreterLine(" /e:5120 /c p.bat ");
     job.folder = folder;
     job.showMode = g_app.DebugMode ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE;
     job.capture = owner;

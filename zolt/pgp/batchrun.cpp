@@ -27,11 +27,19 @@ static bool WriteWorkFile(HWND owner, const std::string &path, const std::string
     return written;
 }
 
+std::string InterpreterLine(const char *tail)
+{
+    std::string comspec = EnvironmentValue("COMSPEC");
+    if (comspec.find(' ') != std::string::npos)
+        comspec = "\"" + comspec + "\"";
+    return comspec + tail;
+}
+
 bool WriteBatchJob(HWND owner, const BatchJob &job)
 {
     if (!WriteWorkFile(owner, job.batchPath, job.batchText))
         return false;
-    if (!WriteWorkFile(owner, job.flagPath, "")) {
+    if (!job.flagPath.empty() && !WriteWorkFile(owner, job.flagPath, "")) {
         WipeFile(job.batchPath.c_str());
         return false;
     }
@@ -48,21 +56,24 @@ BatchEnd RunBatchJob(HWND owner, const BatchJob &job)
 BatchEnd StartBatchJob(HWND owner, const BatchJob &job)
 {
     // Watching starts before the batch can remove the flag file, so no removal is missed.
+    bool flagged = !job.flagPath.empty();
     DosPathParts flagParts = SplitDosPath(job.flagPath);
     std::string flagFolder = flagParts.drive + flagParts.directory;
-    HANDLE watch = FindFirstChangeNotificationA(flagFolder.empty() ? "." : flagFolder.c_str(), FALSE,
-                                                FILE_NOTIFY_CHANGE_FILE_NAME);
+    HANDLE watch = flagged ? FindFirstChangeNotificationA(flagFolder.empty() ? "." : flagFolder.c_str(), FALSE,
+                                                          FILE_NOTIFY_CHANGE_FILE_NAME)
+                           : nullptr;
     if (watch == INVALID_HANDLE_VALUE)
         watch = nullptr;
     HANDLE process = nullptr;
     double chainStart = PreciseMs();
     UINT started = LaunchProgram(job.commandLine.c_str(), job.showMode, &process,
-                                 job.folder.empty() ? nullptr : job.folder.c_str());
+                                 job.folder.empty() ? nullptr : job.folder.c_str(), job.creationFlags);
     if (started < 32) {
         if (watch)
             FindCloseChangeNotification(watch);
         // The batch never runs, so nobody else would remove it.
-        remove(job.flagPath.c_str());
+        if (flagged)
+            remove(job.flagPath.c_str());
         if (job.cannotStart.empty()) {
             ShowStartFailure(started, job.shownCommandLine.c_str());
         } else {
@@ -77,13 +88,17 @@ BatchEnd StartBatchJob(HWND owner, const BatchJob &job)
         SetCapture(job.capture);
     if (job.busyPointer)
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (job.started)
+        job.started(process);
     if (g_flagWaitHook)
         g_flagWaitHook(true);
     // The batch removes the flag file as its last step; a program that ended
     // without doing so never ran it, and waiting on would be for ever.
     const std::string &flag = job.flagPath;
     WaitEnd end = WaitWhile(
-        [&flag, process] { return FileExists(flag) && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; },
+        [&flag, flagged, process] {
+            return (!flagged || FileExists(flag)) && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        },
         INFINITE, watch);
     CountOthersTime(OthersTime::Chain, chainStart);
     CloseHandle(process);
@@ -97,7 +112,7 @@ BatchEnd StartBatchJob(HWND owner, const BatchJob &job)
     }
     if (end != WaitEnd::Done)
         return BatchEnd::CutShort;
-    if (FileExists(flag)) {
+    if (flagged && FileExists(flag)) {
         remove(flag.c_str());
         return BatchEnd::NotRun;
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "pgp/runner_rules.h"
@@ -50,7 +51,8 @@ PgpRunEnd RunPgpProgram(const char *argumentText, const char *passphrase, HWND o
 std::string EscapedPassphrase(const std::string &passphrase);
 
 // ---- Batch files of our own ----
-// A batch file, the flag file it removes as its last step, and what starts it.
+// A batch file, the flag file it removes as its last step (none: the run ends
+// with the program), and what starts it.
 struct BatchJob {
     std::string batchPath, batchText;
     std::string flagPath;
@@ -63,6 +65,9 @@ struct BatchJob {
     // The box when it cannot start: this text (and caption) instead of the
     // system's, for callers whose command line is not to be shown at all.
     std::string cannotStart, cannotStartCaption;
+    DWORD creationFlags = 0;       // CREATE_NEW_CONSOLE for a run the user answers
+    // Called once the program runs (to put its console in front, say).
+    std::function<void(HANDLE process)> started;
 };
 enum class BatchEnd {
     Finished,    // the batch ran to its end
@@ -78,6 +83,10 @@ BatchEnd RunBatchJob(HWND owner, const BatchJob &job);
 // WriteBatchJob: false after the box about the file that could not be written.
 bool WriteBatchJob(HWND owner, const BatchJob &job);
 BatchEnd StartBatchJob(HWND owner, const BatchJob &job);
+// COMSPEC (quoted when it holds a blank) with the tail: for a batch started in
+// its folder by its bare name, since the interpreter expands %NAME% on its own
+// command line and a TEMP folder may be called so.
+std::string InterpreterLine(const char *tail);
 // Asks whether a command line over 125 characters may run: IDYES or IDNO.
 int AskLongCommandLine(HWND owner);
 

@@ -260,7 +260,11 @@
 #define IDC_KEYMAN_CERTSIGS  105
 #define IDC_KEYMAN_SHOWSIGS  106
 #define IDC_KEYMAN_FINGER    107
+#define IDC_KEYMAN_MAKEKEY   108
 #define IDS_FRAGMENTTOOLONG  1701
+#define IDS_NOPUBRING        1702
+#define IDS_EMPTYPUBRING     1703
+#define IDS_NOPGPFORKEY      1704
 
 // Key-server settings (dialog 2300).
 #define IDC_KEYSERV_MAILER   101

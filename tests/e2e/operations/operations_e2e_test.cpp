@@ -36,33 +36,6 @@ std::string Quote(const std::string &prefix, const std::string &text)
     return out;
 }
 
-// What the console of another process shows, row by row (blanks at the ends of
-// rows dropped). The test program lends itself to that console for the moment.
-std::string ConsoleText(DWORD process)
-{
-    std::string text;
-    FreeConsole();
-    if (!AttachConsole(process))
-        return text;
-    HANDLE out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (out != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(out, &info)) {
-        std::string row((size_t)info.dwSize.X, ' ');
-        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-            DWORD got = 0;
-            ReadConsoleOutputCharacterA(out, &row[0], (DWORD)row.size(), COORD{0, y}, &got);
-            std::string line = row.substr(0, got);
-            line.erase(line.find_last_not_of(' ') + 1);
-            text += line + "\n";
-        }
-    }
-    if (out != INVALID_HANDLE_VALUE)
-        CloseHandle(out);
-    FreeConsole();
-    return text;
-}
-
 // Keys typed into another process's console.
 void TypeIntoConsole(DWORD process, const std::string &keys)
 {

@@ -29,6 +29,33 @@ DWORD RunCompanion(const std::string &arguments, const std::string &folder, cons
     return code;
 }
 
+// What the console of another process shows, row by row (blanks at the ends of
+// rows dropped). The test program lends itself to that console for the moment.
+std::string ConsoleText(DWORD process)
+{
+    std::string text;
+    FreeConsole();
+    if (!AttachConsole(process))
+        return text;
+    HANDLE out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (out != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(out, &info)) {
+        std::string row((size_t)info.dwSize.X, ' ');
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            DWORD got = 0;
+            ReadConsoleOutputCharacterA(out, &row[0], (DWORD)row.size(), COORD{0, y}, &got);
+            std::string line = row.substr(0, got);
+            line.erase(line.find_last_not_of(' ') + 1);
+            text += line + "\n";
+        }
+    }
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    FreeConsole();
+    return text;
+}
+
 namespace {
 
 const int kPassEdit = 102, kKeyListBox = 101, kKeyListSearch = 102, kConvPass = 101, kConvConfirm = 102;

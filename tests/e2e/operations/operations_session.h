@@ -85,6 +85,10 @@ protected:
 DWORD RunCompanion(const std::string &arguments, const std::string &folder, const std::string &ring,
                    const std::string &passphrase);
 
+// What the console of another process shows, row by row (blanks at the ends of
+// rows dropped).
+std::string ConsoleText(DWORD process);
+
 constexpr DWORD kOpTimeout = 60000;
 enum : UINT { kDecrypt = 1001, kEncrypt = 1002, kSign = 1003, kReadReply = 1004, kNewMessage = 1005,
               kBrowse = 1006, kGetKey = 1007, kTestSig = 1008,

@@ -142,6 +142,60 @@ TEST(PgpKeys, RemovalNeedsForceInBatchModeAndKeepsABackup) {
     EXPECT_NE(gone.out.find("\n\007Key not found in key ring '"), std::string::npos);
 }
 
+// -kg alone asks as PGP 2.6 does: size, user ID, pass phrase twice. Each answer
+// that will not do is asked for again; input that ends first writes nothing.
+TEST(PgpKeys, InteractiveKeyGenerationAsksAgainUntilTheAnswersWillDo) {
+    struct Case {
+        const char* what;
+        std::string answers;
+        int rc;
+        std::string listed;        // the key line's size and user ID, "" for no ring
+        const char* passphrase;    // unlocks the new secret key
+        const char* notPassphrase; // must not
+        int complaints;            // of the kind `complaint`
+        const char* complaint;
+    } cases[] = {
+        {"good run", "3\nAlice & \"Q\" <alice@example.org>\nfirst pass\nfirst pass\n", 0,
+         "pub  1024/", "first pass", "", 0, ""},
+        {"pass phrases differ, then match", "2\nBob <bob@example.org>\nxw one\nxw two\nxw three\nxw three\n", 0,
+         "pub   768/", "xw three", "xw one", 1, "\n\007Error: Pass phrases were different.  Try again.\n"},
+        {"sizes out of range, then one from the menu", "100\n4096\nlots\n1\nCarol <carol@example.org>\nzq 9!\nzq 9!\n", 0,
+         "pub   512/", "zq 9!", "", 3, "Please choose 1, 2 or 3, or a number of bits from 384 to 2048."},
+        {"empty user IDs, then one", "512\n\n   \nDan <dan@example.org>\n%zq\n%zq\n", 0, "pub   512/", "%zq", "", 2,
+         "\n\007A user ID is required.\n"},
+        {"input ends before the pass phrase is confirmed", "3\nEve <eve@example.org>\npw\n", 10, "", "", "", 1,
+         "\007Keygen error. \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch s("kgi");
+        Result r = s.Pgp({"-kg"}, {}, c.answers);
+        EXPECT_EQ(r.rc, c.rc) << r.out << r.err;
+        size_t seen = 0;
+        for (size_t at = 0; c.complaints && (at = r.out.find(c.complaint, at)) != std::string::npos; at++) seen++;
+        EXPECT_EQ(seen, static_cast<size_t>(c.complaints)) << r.out;
+        if (c.listed[0] == 0) {
+            EXPECT_FALSE(Exists(s.ring + "/pubring.pgp"));
+            EXPECT_FALSE(Exists(s.ring + "/secring.pgp"));
+            continue;
+        }
+        EXPECT_NE(r.out.find("\n\007Key generation completed.\n"), std::string::npos) << r.out;
+        // Pass phrases are never shown.
+        EXPECT_EQ(r.out.find(c.passphrase), std::string::npos) << r.out;
+        std::string uid = c.answers.substr(0, c.answers.find('>') + 1);
+        uid = uid.substr(uid.rfind('\n') + 1);
+        Result v = s.Pgp({"-kv"});
+        EXPECT_NE(v.out.find(std::string(c.listed)), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find(uid), std::string::npos) << v.out;
+        WriteAll(s.Path("note.txt"), "signed by the new key\n");
+        EXPECT_EQ(s.Pgp({"+batchmode", "+force", "-sa", "note.txt"}, {std::string("PGPPASS=") + c.passphrase}).rc, 0);
+        if (*c.notPassphrase) {
+            EXPECT_EQ(s.Pgp({"+batchmode", "+force", "-sa", "note.txt"}, {std::string("PGPPASS=") + c.notPassphrase}).rc,
+                      20);
+        }
+    }
+}
+
 TEST(PgpKeys, BadInputGetsPgpMessagesAndLeavesRingsAlone) {
     Scratch s("bad");
     UseFixture(s);

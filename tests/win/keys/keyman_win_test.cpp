@@ -15,6 +15,7 @@
 #include "driver.h"
 #include "exchange/exchange.h"
 #include "keys/keys.h"
+#include "keys/makekey_rules.h"
 #include "passphrase/passphrase.h"
 #include "pgp/pgp.h"
 #include "resource.h"
@@ -231,6 +232,93 @@ TEST_F(KeyManagement, ListPutsTheChosenKeyIntoTheFragment)
         fragment = driver::WindowText(GetDlgItem(dialog, IDC_KEYMAN_FRAGMENT));
     });
     EXPECT_EQ("0x1BA158FD ", fragment);
+}
+
+// Make a Key's batch through the real interpreter, with the answers on its input
+// instead of a person at the console: folder names that the interpreter would
+// act on, and a PGPPASS in the environment that must not become the pass phrase.
+TEST_F(KeyManagement, MakeAKeyBatchMakesTheKeyInThePgpFolderWithTheTypedPassphrase)
+{
+    std::string ring = work.File("r&b 100%"), program = work.File("p&q %PATH%");
+    ASSERT_TRUE(CreateDirectoryA(ring.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA((pgpFolder + "\\pgp.exe").c_str(), (program + "\\pgp.exe").c_str(), FALSE));
+    KeyGenerationInputs in;
+    in.execPath = program + "\\pgp.exe";
+    in.ringDirectory = ring + "\\";
+    ASSERT_TRUE(driver::WriteFileBytes(work.File("kg.bat"), ComposeKeyGenerationBatch(in)));
+    ASSERT_TRUE(driver::WriteFileBytes(work.File("answers"),
+                                       "3\r\nKim & \"Q\" <kim@example.org>\r\ntyped pass\r\ntyped pass\r\n"));
+
+    // Without PGPPATH, PGP looks for its rings in the folder it starts in.
+    auto run = [&](const std::string &program, const std::string &arguments, const std::string &pass,
+                   const std::string &pgppath) {
+        driver::StartOptions options;
+        options.program = program;
+        options.arguments = arguments;
+        options.workDir = work.Path();
+        options.environment.Set("PGPPASS", pass);
+        if (pgppath.empty())
+            options.environment.Unset("PGPPATH");
+        else
+            options.environment.Set("PGPPATH", pgppath);
+        driver::Process process;
+        DWORD code = 999;
+        if (process.Start(options))
+            process.WaitForExit(kBoundMs, &code);
+        return code;
+    };
+    EXPECT_EQ(0u, run(driver::SystemCommandInterpreter(), "/c kg.bat < answers", "env pass", ""));
+    ASSERT_TRUE(driver::FileExists(ring + "\\pubring.pgp"));
+    ASSERT_TRUE(driver::FileExists(ring + "\\secring.pgp"));
+    EXPECT_NE(std::string::npos, driver::ReadFileBytes(ring + "\\pubring.pgp").find("Kim & \"Q\" <kim@example.org>"));
+
+    // Signing with the new key: the typed pass phrase unlocks it, the environment's does not.
+    ASSERT_TRUE(driver::WriteFileBytes(work.File("note.txt"), "signed\r\n"));
+    EXPECT_EQ(0u, run(in.execPath, "+batchmode +force -sa note.txt", "typed pass", ring));
+    EXPECT_EQ(20u, run(in.execPath, "+batchmode +force -sa note.txt", "env pass", ring));
+}
+
+// Before a key list opens on a ring without keys, a box says so and offers a key;
+// No is a cancel, and no PGP runs.
+TEST_F(KeyManagement, AKeyListOnARingWithoutKeysOffersAKeyAndNoCancels)
+{
+    // Named as the key list names it: without a configuration file, in capitals.
+    const std::string pubring = ringFolder + "\\PUBRING.PGP";
+    const struct {
+        const char *what;
+        bool ringExists;
+        std::string text;
+    } cases[] = {
+        {"missing", false, "No keys to list: the public key ring\n" + pubring + "\ndoes not exist yet.\n\n"
+                           "To encrypt, decrypt and sign you need a key of your own. Make one now?"},
+        {"empty", true, "No keys to list: the public key ring\n" + pubring + "\nholds no keys.\n\n"
+                        "To encrypt, decrypt and sign you need a key of your own. Make one now?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(pubring.c_str());
+        if (c.ringExists) {
+            ASSERT_TRUE(driver::WriteFileBytes(pubring, ""));
+        }
+        DeleteFileA(work.File("p.bat").c_str());
+        OperationCancelled = false;
+        std::string text, caption;
+        int result = WhileActing(
+            [&](DWORD thread) {
+                HWND box = WaitForDialog(thread, [](HWND w) { return !BoxText(w).empty(); });
+                ASSERT_NE(nullptr, box);
+                text = BoxText(box);
+                caption = driver::WindowText(box);
+                EXPECT_TRUE(driver::PressButton(box, IDNO));
+            },
+            [&] { return ShowKeyList(nullptr, ShowKeys); });
+        EXPECT_EQ(0, result);
+        EXPECT_TRUE(OperationCancelled);
+        EXPECT_EQ(c.text, text);
+        EXPECT_EQ("No keys yet", caption);
+        EXPECT_FALSE(driver::FileExists(work.File("p.bat")));
+    }
 }
 
 class Scan : public KeyManagement {
