@@ -26,11 +26,6 @@ int (*g_keyListingRun)(const char *argumentText, const char *passphrase, HWND ow
 namespace {
 
 
-std::string PgpProgramPath()
-{
-    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
-}
-
 bool ReadTextFileWhole(const std::string &path, std::string &text)
 {
     FILE *file = fopen(path.c_str(), "rb");

@@ -17,10 +17,6 @@ namespace {
 
 bool g_makingKey = false;
 
-std::string PgpProgramPath()
-{
-    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
-}
 
 struct RingFacts {
     bool exists = false;
@@ -126,6 +122,8 @@ int MakeKey(HWND owner)
         return 0;
     }
     KeyRingLocation where = LocateKeyRing(PublicRing);
+    if (!PathFitsCommands(owner, execPath) || !PathFitsCommands(owner, where.directory))
+        return 0;
     // PGP makes its rings but not their folder.
     CreateDirectoryA(where.directory.c_str(), nullptr);
     RingFacts before = FactsOfRing(where.ring);

@@ -54,7 +54,9 @@ int ScanAttachments(HWND owner, const std::string &keyId)
     in.debugMode = g_app.DebugMode;
     in.tempValue = temp;
     in.pathValue = EnvironmentValue("PATH");
-    in.execPath = g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
+    in.execPath = PgpProgramPath();
+    if (!PathFitsCommands(owner, in.execPath) || !PathFitsCommands(owner, attachments))
+        return 0;
     in.attachmentFolder = attachments;
     in.files = files;
     in.outputFilePath = outputPath;

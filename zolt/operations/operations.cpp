@@ -294,7 +294,9 @@ OperationEnd SignText(HWND mainWindow, const OperationRequest &request)
     remove(signedPath.c_str());
     SetStatusText(mainWindow, "Generating signature");
 
-    std::string arguments = SignArguments(options, textPath);
+    // By its name in TEMP, where PGP runs, like the other operations: the
+    // argument file takes blanks as separators, and TEMP's name may hold some.
+    std::string arguments = SignArguments(options, NameAndExtension(textPath));
     int ran = RunPgp(arguments.c_str(), CachedPassphrase().c_str(), mainWindow, request.runType);
     ForgetPassphraseUnlessKept(request);
     if (!ran || !FileExists(signedPath))
@@ -321,7 +323,7 @@ OperationEnd GetKey(HWND mainWindow, const OperationRequest &request)
     remove(keyPath.c_str());
     SetStatusText(mainWindow, "Getting key");
 
-    std::string arguments = GetKeyArguments(SelectionText(), keyName);
+    std::string arguments = GetKeyArguments(SelectionText(), NameAndExtension(keyName));
     if (!RunPgp(arguments.c_str(), "", mainWindow, request.runType))
         return OperationEnd::Failed;
     remove(keyName.c_str());
@@ -354,6 +356,8 @@ namespace {
 // goes to it in its environment, never on its command line.
 void RunEyesOnly(HWND mainWindow, const OperationRequest &request, const std::string &blockPath)
 {
+    if (!PathFitsCommands(mainWindow, g_pgpSettings.ExecPath))
+        return;
     std::string commandLine = "\"" + g_pgpSettings.ExecPath + "\" -m \"" + blockPath + "\"";
     if (g_app.DebugMode)
         MessageBoxA(mainWindow, commandLine.c_str(), "Debugging", MB_OK);

@@ -19,6 +19,11 @@ struct PgpSettings {
 extern PgpSettings g_pgpSettings;
 // ExecPath reads as "EMPTY": nothing is set up yet.
 bool PgpProgramUnset();
+// ExecPath, or PGP's usual place when none is set.
+std::string PgpProgramPath();
+// False after a box when the path cannot go whole into a batch file or a command
+// line (PathQuotesSafely): Windows names never hold what it refuses.
+bool PathFitsCommands(HWND owner, const std::string &path);
 void ReadPgpSettings();
 // The default recipients chosen in the key list; the setup dialog saves them.
 void SetDistList(const std::string &keys);

@@ -23,10 +23,6 @@ int AskLongCommandLine(HWND owner)
 int (*g_askLongCommandLine)(HWND owner) = AskLongCommandLine;
 
 
-static std::string PgpProgramPath()
-{
-    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
-}
 
 
 static bool WriteWholeFile(const std::string &path, const std::string &text)
@@ -262,6 +258,8 @@ PgpRunEnd RunPgpProgram(const char *argumentText, const char *passphrase, HWND o
         CloseClipboard();
     }
     g_runner.outputFilePath = WorkFilePath("pgpout", "");
+    if (!PathFitsCommands(owner, PgpProgramPath()) || !PathFitsCommands(owner, EnvironmentValue("TEMP")))
+        return end;
     std::string arguments = argumentText ? argumentText : "";
     std::string pass = passphrase ? passphrase : "";
 

@@ -151,6 +151,11 @@ static std::string BatchRedirection(const std::string &redirection)
     return redirection.substr(0, target) + BatchPath(redirection.substr(target));
 }
 
+bool PathQuotesSafely(const std::string &path)
+{
+    return path.find_first_of("\"\r\n") == std::string::npos;
+}
+
 std::string BatchOpening(bool debugMode, const std::string &tempValue, const std::string &pathValue)
 {
     std::string t;

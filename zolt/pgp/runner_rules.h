@@ -39,6 +39,10 @@ enum class RunType {
 // PGP messages stay in PGP's console: the key file's absence is what it reports).
 RunType RunTypeOfMode(int mode);
 
+// A path that quoting keeps whole in a batch file and on a command line: no double
+// quote (it would end the quotes) and no line break (it would end the line).
+bool PathQuotesSafely(const std::string &path);
+
 // The lines every batch file of ours opens with: echo off (unless debugging), the
 // TEMP drive, PATH, and TEMP as the working folder; paths and texts escaped so
 // that nothing in them acts as an operator.

@@ -9,6 +9,21 @@ bool PgpProgramUnset()
     return ReadSetting(g_app.ModuleName, "ExecPath", "EMPTY", 80) == "EMPTY";
 }
 
+std::string PgpProgramPath()
+{
+    return g_pgpSettings.ExecPath.empty() ? "C:\\BIN\\PGP.EXE" : g_pgpSettings.ExecPath;
+}
+
+bool PathFitsCommands(HWND owner, const std::string &path)
+{
+    if (PathQuotesSafely(path))
+        return true;
+    std::string text = "This path cannot be handed to PGP: a double quote or a line break in it would end "
+                       "the quoting and run the rest as a command. Nothing was run.\n\n" + path;
+    MessageBoxA(owner, text.c_str(), "Unsafe path", MB_OK | MB_ICONSTOP);
+    return false;
+}
+
 void SetDistList(const std::string &keys)
 {
     g_pgpSettings.DistList = keys;

@@ -160,6 +160,13 @@ void RunZone(HWND mainWindow, HDROP drop, int zone)
     const char *pathValue = getenv("PATH");
     in.pathValue = pathValue ? pathValue : "";
     in.execPath = g_pgpSettings.ExecPath;
+    if (!PathFitsCommands(mainWindow, in.execPath) || !PathFitsCommands(mainWindow, in.tempValue))
+        return;
+    for (const std::string &file : files)
+        if (!PathFitsCommands(mainWindow, file))
+            return;
+    if (!z.outputDirectory.empty() && !PathFitsCommands(mainWindow, z.outputDirectory))
+        return;
     in.options = g_operationTexts.OptionText;
     in.recipients = recipients;
     in.outputFilePath = plan.view ? std::string() : outputFile;

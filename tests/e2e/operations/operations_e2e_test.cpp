@@ -291,3 +291,38 @@ TEST_F(Operations, TheRightButtonCancelsARunningPgpAndTheTextComesBack)
     EXPECT_EQ(TextOf(edit), kLetter);
     EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
 }
+
+// A TEMP folder whose name holds a command interpreter's operators.
+TEST_F(Operations, EveryOperationWorksInATempFolderNamedWithOperators)
+{
+    Process notepad;
+    HWND edit = StartEditor(notepad, "notepad");
+    ASSERT_NE(edit, nullptr);
+    for (const char *name : {"t & x", "t ^ y", "t (z)"}) {
+        SCOPED_TRACE(name);
+        std::string temp = folder.File(name);
+        ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        RestartZolt({}, {{"TEMP", temp}});
+        // The key list is made again from the ring, in that folder too.
+        DeleteFileA(folder.File("pgp\\recip.tab").c_str());
+
+        SetTextOf(edit, kLetter);
+        Operate(kEncrypt, edit);
+        std::string armored = TextOf(edit);
+        ASSERT_TRUE(StartsWith(armored, "-----BEGIN PGP MESSAGE-----")) << armored;
+        Operate(kDecrypt, edit);
+        EXPECT_EQ(TextOf(edit), kLetter);
+
+        Operate(kSign, edit);
+        std::string signedText = TextOf(edit);
+        ASSERT_TRUE(StartsWith(signedText, "-----BEGIN PGP SIGNED MESSAGE-----")) << signedText;
+        EXPECT_TRUE(AnyContains(Operate(kTestSig, edit), "Good signature"));
+
+        SetTextOf(edit, "");
+        Answers alice;
+        alice.recipients = {"Alice"};
+        Operate(kGetKey, edit, alice);
+        EXPECT_NE(TextOf(edit).find("-----BEGIN PGP PUBLIC KEY BLOCK-----"), std::string::npos);
+        EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
+    }
+}

@@ -148,6 +148,16 @@ TEST(BatchFile, OddPathsAreQuotedSoNothingElseRuns)
         << text;
     EXPECT_NE(std::string::npos, text.find("del \"C:\\Tom & Jerry\\flagfile\"\r\n")) << text;
 
+    // Each operator alone, without a blank beside it, is quoted as well.
+    for (const char *folder : {"C:\\a&b\\", "C:\\a^b\\", "C:\\a(b)\\", "C:\\a|b\\", "C:\\a,b\\"}) {
+        in.tempValue = folder;
+        in.argumentFilePath = std::string(folder) + "scr1.tmp";
+        in.outputFilePath = WorkFilePathFrom(in.tempValue, "pgpout", "");
+        text = ComposeBatchFile(in).text;
+        EXPECT_NE(std::string::npos, text.find(std::string("CD \"") + folder + "\"\r\n")) << text;
+        EXPECT_NE(std::string::npos, text.find(" \"" + in.argumentFilePath + "\" > ")) << text;
+    }
+
     // A quoted batch path gets the outer pair that /c strips.
     EXPECT_EQ("cmd.exe /e:5120 /c \"\"C:\\a b\\p.bat\" \"x\" C:\\pgp.exe \"C:\\a b\\t\\s.tmp\"\"",
               ComposeCommandLine("C:\\windows\\system32\\cmd.exe", "C:\\a b\\p.bat", "x", "C:\\pgp.exe",
@@ -259,4 +269,20 @@ TEST(Bridge, DebugLineNeverShowsAPassphrase)
     EXPECT_EQ("p -z **** f", MaskPassphraseOptions("p -z word f"));
     EXPECT_EQ("p -z\"***", MaskPassphraseOptions("p -z\"abc"));
     EXPECT_EQ("p -kv", MaskPassphraseOptions("p -kv"));
+}
+
+TEST(BatchFile, PathsThatQuotingCannotKeepWholeAreRefused)
+{
+    const struct {
+        const char *path;
+        bool safe;
+    } cases[] = {
+        {"C:\\BIN\\PGP.EXE", true},
+        {"C:\\Tom & Jerry\\a^b(c)%d!.exe", true},
+        {"C:\\pgp.exe\" & mkdir pwn & rem \"", false},
+        {"C:\\a\r\ndel x", false},
+        {"C:\\a\nb", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.safe, PathQuotesSafely(c.path)) << c.path;
 }

@@ -168,6 +168,29 @@ TEST_F(Runner, LongCommandLineAnsweredNoStartsNothing)
     EXPECT_TRUE(LeftInTemp("scr*"));
 }
 
+// A program path or TEMP that would end the batch's quotes runs nothing at all.
+TEST_F(Runner, APathThatWouldEndItsQuotesIsRefused)
+{
+    std::string made = work.File("pwn");
+    const struct {
+        const char *what;
+        std::string execPath, temp;
+    } cases[] = {
+        {"program", work.File("pgp.exe\" & mkdir \"") + made + "\" & rem \"", work.TempDir()},
+        {"TEMP", driver::ProgramFolder() + "\\probe.exe", work.TempDir() + "\" & mkdir \"" + made},
+    };
+    for (const auto &c : cases) {
+        g_pgpSettings.ExecPath = c.execPath;
+        SetVariable("TEMP", c.temp);
+        DialogCloser closer;
+        EXPECT_EQ(0, RunPgp(" -kv", "-", nullptr, RunType::OutputChecked)) << c.what;
+        ASSERT_EQ(1u, closer.Count()) << c.what;
+        EXPECT_EQ("Unsafe path", closer.Seen()[0].caption) << c.what;
+        EXPECT_FALSE(driver::FileExists(made)) << c.what;
+        EXPECT_FALSE(driver::FileExists(work.File("record.txt"))) << c.what;
+    }
+}
+
 // bridge.exe alone: the joined tail, the restored passphrase, PGP's exit code, and
 // an argument file that no longer holds its text once read.
 TEST_F(Runner, BridgeRunsPgpWithTheJoinedTailAndReturnsItsCode)
