@@ -144,6 +144,9 @@ WaitEnd BringToForeground(HWND window, DWORD limitMs = 1000);
 
 // The folder zolt.exe lies in, with its closing backslash ("" when unknown).
 std::string OwnFolder();
+// The system's own words for an error code ("There is not enough space on the
+// disk."), without the line end; the number when it has none.
+std::string SystemErrorText(DWORD error);
 // An environment variable's value; "" when it is not set.
 std::string EnvironmentValue(const char *name);
 // Something (file or folder) is there under the path.

@@ -195,6 +195,18 @@ UINT StartProgram(const char *commandLine, int showMode, HANDLE *process, const 
     return result;
 }
 
+std::string SystemErrorText(DWORD error)
+{
+    char text[512] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  sizeof text, nullptr);
+    while (length && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+        text[--length] = '\0';
+    if (!length)
+        return "System error " + std::to_string(error);
+    return text;
+}
+
 std::string EnvironmentValue(const char *name)
 {
     const char *value = getenv(name);

@@ -59,21 +59,32 @@ std::string NameAndExtension(const std::string &path)
     return parts.name + parts.extension;
 }
 
-// 0 on success, else errno.
-int WriteFileBytes(const std::string &path, const std::string &bytes)
+// 0 on success, else the system's error: a full disk says so, where the C
+// library's errno could still hold an earlier call's cause.
+DWORD WriteFileBytes(const std::string &path, const std::string &bytes)
 {
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file)
-        return errno ? errno : EIO;
-    size_t wrote = fwrite(bytes.data(), 1, bytes.size(), file);
-    int failed = fclose(file) != 0 || wrote != bytes.size();
-    return failed ? (errno ? errno : EIO) : 0;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    DWORD wrote = 0, error = 0;
+    if (!WriteFile(file, bytes.data(), (DWORD)bytes.size(), &wrote, nullptr) || wrote != bytes.size())
+        error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    if (!CloseHandle(file) && !error)
+        error = GetLastError();
+    return error;
 }
 
-
-void FileErrorBox(HWND owner, int error, const std::string &caption)
+// A work file that could not be made (no name from the system) or written.
+DWORD WorkFileError(const std::string &path, const std::string &bytes)
 {
-    MessageBoxA(owner, strerror(error), caption.c_str(), MB_OK | MB_ICONSTOP);
+    if (path.empty())
+        return GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+    return WriteFileBytes(path, bytes);
+}
+
+void FileErrorBox(HWND owner, DWORD error, const std::string &caption)
+{
+    MessageBoxA(owner, SystemErrorText(error).c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
@@ -181,7 +192,7 @@ OperationEnd EncryptText(HWND mainWindow, const OperationRequest &request)
     WorkFiles files;
     std::string plainPath = FreshTempName();
     files.paths[0] = plainPath;
-    int error = plainPath.empty() ? (errno ? errno : EACCES) : WriteFileBytes(plainPath, taken.text);
+    DWORD error = WorkFileError(plainPath, taken.text);
     if (error) {
         FileErrorBox(nullptr, error, plainPath + ":encrypt");
         RestoreTargetText(mainWindow, target, taken, plainPath);
@@ -269,7 +280,7 @@ OperationEnd SignText(HWND mainWindow, const OperationRequest &request)
     WorkFiles files;
     std::string textPath = FreshTempName();
     files.paths[0] = textPath;
-    int error = textPath.empty() ? (errno ? errno : EACCES) : WriteFileBytes(textPath, text);
+    DWORD error = WorkFileError(textPath, text);
     if (error) {
         FileErrorBox(nullptr, error, textPath + ":sign");
         SetOperationBusy(false);
@@ -329,7 +340,7 @@ OperationEnd GetKey(HWND mainWindow, const OperationRequest &request)
     remove(keyName.c_str());
     std::string key;
     if (!FileExists(keyPath)) {
-        FileErrorBox(mainWindow, ENOENT, keyPath);
+        FileErrorBox(mainWindow, ERROR_FILE_NOT_FOUND, keyPath);
         return OperationEnd::Failed;
     }
     if (!ReadWholeFile(mainWindow, keyPath, "key text", key))
@@ -423,7 +434,7 @@ OperationEnd DecryptText(HWND mainWindow, const OperationRequest &request)
     WorkFiles files;
     std::string blockPath = FreshTempName();
     files.paths[0] = blockPath;
-    int error = blockPath.empty() ? (errno ? errno : EACCES) : WriteFileBytes(blockPath, BlockFileText(taken.text, block));
+    DWORD error = WorkFileError(blockPath, BlockFileText(taken.text, block));
     if (error) {
         FileErrorBox(nullptr, error, blockPath + ":decrypt");
         SetOperationBusy(false);

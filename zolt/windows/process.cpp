@@ -282,10 +282,7 @@ void Import(HWND window)
 
 void SystemErrorBox(HWND owner, const std::string &caption)
 {
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
-                   sizeof text, nullptr);
-    MessageBoxA(owner, text, caption.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxA(owner, SystemErrorText(GetLastError()).c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void Save(HWND window)

@@ -45,15 +45,6 @@ void OnSnapCommand(HWND dialog, int id, HWND, UINT)
 
 BOOL OnSnapInitDialog(HWND, HWND, LPARAM) { return TRUE; }
 
-// The text of the last system error, for a write that failed after the file opened.
-std::string SystemErrorText(DWORD error)
-{
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                   sizeof text, nullptr);
-    return text;
-}
-
 } // namespace
 
 INT_PTR CALLBACK FNSNAPITWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

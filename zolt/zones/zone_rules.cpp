@@ -11,13 +11,14 @@
 ZoneDefinition DefaultZone(int zone)
 {
     static const char *const descriptions[4] = {"View Files", "Encrypt and Sign", "Decrypt", "Sign Only"};
-    static const int types[4] = {ZoneView, ZoneEncrypt, ZoneDecrypt, ZoneSign};
+    // Zone 1 says "Encrypt and Sign": it signs, and the original stays until the
+    // user chooses to have it wiped (a surprise wipe of an unsigned result cost a file).
+    static const int types[4] = {ZoneView, ZoneEncryptSign, ZoneDecrypt, ZoneSign};
     ZoneDefinition d;
     if (zone < 0 || zone > 3)
         return d;
     d.description = descriptions[zone];
     d.type = types[zone];
-    d.wipe = zone == 1;
     return d;
 }
 

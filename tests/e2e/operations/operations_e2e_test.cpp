@@ -326,3 +326,29 @@ TEST_F(Operations, EveryOperationWorksInATempFolderNamedWithOperators)
         EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
     }
 }
+
+// Run by full_drive.sh with TEMP on a drive that has no room left: the user is
+// told the real cause, and the letter comes back byte for byte on both targets.
+TEST_F(Operations, AFullTempDriveSaysSoAndPutsTheTextBack)
+{
+    const char *full = getenv("ZOLT_FULL_TEMP");
+    if (!full)
+        GTEST_SKIP() << "run by full_drive.sh";
+    RestartZolt({}, {{"TEMP", full}});
+    std::string letter;
+    for (int i = 0; i < 40; ++i)
+        letter += kLetter;  // more than a full drive's last block
+    for (const char *kind : {"notepad", "/keysonly"}) {
+        SCOPED_TRACE(kind);
+        Process editor;
+        HWND edit = StartEditor(editor, kind);
+        ASSERT_NE(edit, nullptr);
+        SetTextOf(edit, letter);
+        std::vector<std::string> seen = Operate(kEncrypt, edit);
+        // The system's words: "There is not enough space on the disk." (Wine: "Disk full.").
+        EXPECT_TRUE(AnyContains(seen, "not enough space") || AnyContains(seen, "Disk full"))
+            << (seen.empty() ? "no box" : seen[0]);
+        EXPECT_EQ(TextOf(edit), letter);
+        editor.Close();
+    }
+}

@@ -7,12 +7,12 @@
 TEST(ZoneDefinitions, DefaultsAndDescriptions)
 {
     const char *descriptions[4] = {"View Files", "Encrypt and Sign", "Decrypt", "Sign Only"};
-    int types[4] = {108, 102, 104, 106};
+    int types[4] = {108, 103, 104, 106};
     for (int z = 0; z < 4; ++z) {
         ZoneDefinition d = DefaultZone(z);
         EXPECT_EQ(d.description, descriptions[z]);
         EXPECT_EQ(d.type, types[z]);
-        EXPECT_EQ(d.wipe, z == 1);
+        EXPECT_FALSE(d.wipe);
         EXPECT_FALSE(d.armor);
         EXPECT_EQ(d.outputDirectory, "");
     }
