@@ -2,8 +2,6 @@
 // the accelerators and the toolbar ask for.
 #include <windows.h>
 
-#include <string>
-
 #include "core/app.h"
 #include "core/mainwnd.h"
 #include "exchange/exchange.h"
@@ -12,8 +10,6 @@
 #include "resources/resource.h"
 #include "setup/setup.h"
 #include "windows/output_windows.h"
-
-void (*g_helpRequestHook)(UINT command, ULONG_PTR data) = nullptr;
 
 bool ArmMode(int mode, bool armed)
 {
@@ -35,39 +31,6 @@ void EnterMode(HWND window, int mode, bool armed)
         return;
     SetCursor(g_main.ModeCursor);
     SetStatus(window, IDS_LOOKING);
-}
-
-// The help engine of this platform starts a viewer of its own when asked about a
-// file that is not there and complains in its own window; the help file is an
-// optional extra, so without it nothing is asked at all.
-static std::string FindHelpFile()
-{
-    char found[MAX_PATH] = "";
-    if (SearchPathA(nullptr, "zolt.hlp", nullptr, sizeof found, found, nullptr))
-        return found;
-    char helpFolder[MAX_PATH] = "";
-    UINT length = GetWindowsDirectoryA(helpFolder, sizeof helpFolder - 16);
-    if (length && length < sizeof helpFolder - 16) {
-        std::string path = std::string(helpFolder) + "\\help\\zolt.hlp";
-        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return path;
-    }
-    return std::string();
-}
-
-void RequestHelp(HWND window, UINT command, ULONG_PTR data)
-{
-    if (g_helpRequestHook)
-        g_helpRequestHook(command, data);
-    if (command == HELP_QUIT) {
-        // Nothing to close unless a help viewer is open; asking never starts one.
-        WinHelpA(window, "zolt.hlp", HELP_QUIT, 0);
-        return;
-    }
-    std::string file = FindHelpFile();
-    if (file.empty())
-        return;
-    WinHelpA(window, file.c_str(), command, data);
 }
 
 static void ClearPassphrase(HWND window)

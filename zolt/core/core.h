@@ -158,8 +158,9 @@ UINT StartProgram(const char *commandLine, int showMode, HANDLE *process = nullp
 std::string WorkFilePath(const char *name, const char *extension);
 
 // ---- Dialogs ----
-// Every request to the help engine goes through here (dialogs' Help buttons
-// included). A missing zolt.hlp makes it do nothing at all.
+// Every request for help goes through here (dialogs' Help buttons included),
+// with the platform's HELP_ numbers: the help window shows the context's page,
+// and a box says why when it cannot (help.cpp).
 void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 // Modal run: the dialog's result; 0 without a view. A run that fails says
 // "Unable to display view" and gives 0.
@@ -169,9 +170,6 @@ INT_PTR OpenDialogView(View *view);
 int OpenModelessDialogView(View *view);
 // The box that a failed run shows; openers that run views their own way use it.
 void ShowViewFailure();
-// Every request to the help engine goes through here (the dialogs' Help buttons
-// too). A missing zolt.hlp makes it do nothing at all.
-void RequestHelp(HWND window, UINT command, ULONG_PTR data);
 
 // ---- Entry points of core parts still to land (placeholders.cpp) ----
 // About box (purpose 0: menu command; 1: start-up display).

@@ -32,7 +32,7 @@ void DispatchCommand(HWND window, int command);
 // Paints the status line (and the picture while looking for a target).
 void PaintStatus(HWND window);
 
-// Test hook: sees each help request before it is made.
+// Test hook: takes each help request instead of the help window.
 extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
 
 // Main window: pointers and status picture, clipboard chain.
