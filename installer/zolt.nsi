@@ -53,6 +53,7 @@ Section "ZOLT" SecProgram
   File "${BINDIR}\bwcc.dll"
   File "${BINDIR}\Winctl.dll"
   File "${BINDIR}\sendkeys.dll"
+  File "${BINDIR}\zolt.chm"
   !if /FileExists "${BINDIR}\memorize.ini"
     File "${BINDIR}\memorize.ini"
   !endif
@@ -60,6 +61,7 @@ Section "ZOLT" SecProgram
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\ZOLT"
   CreateShortcut "$SMPROGRAMS\ZOLT\ZOLT.lnk" "$INSTDIR\zolt.exe" "" "$INSTDIR\zolt.exe" 0
+  CreateShortcut "$SMPROGRAMS\ZOLT\ZOLT Help.lnk" "$INSTDIR\zolt.chm"
   CreateShortcut "$SMPROGRAMS\ZOLT\Uninstall ZOLT.lnk" "$INSTDIR\uninstall.exe"
 
   WriteRegStr HKCU "Software\ZOLT" "InstallDir" "$INSTDIR"
@@ -83,7 +85,7 @@ Section /o "Decompression library (zevinf.dll, zevinf.h)" SecZevinf
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "ZOLT, the PGP companion pgp.exe, bridge.exe, envrun.exe and the libraries ZOLT loads."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "ZOLT with its help, the PGP companion pgp.exe, bridge.exe, envrun.exe and the libraries ZOLT loads."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecZevinf} "The gzip and PKZIP reading library for other programs, with its C header."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -107,6 +109,7 @@ Section "Uninstall"
   Delete "$INSTDIR\bwcc.dll"
   Delete "$INSTDIR\Winctl.dll"
   Delete "$INSTDIR\sendkeys.dll"
+  Delete "$INSTDIR\zolt.chm"
   Delete "$INSTDIR\memorize.ini"
   Delete "$INSTDIR\zevinf.dll"
   Delete "$INSTDIR\include\zevinf.h"
@@ -114,6 +117,7 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\ZOLT\ZOLT.lnk"
+  Delete "$SMPROGRAMS\ZOLT\ZOLT Help.lnk"
   Delete "$SMPROGRAMS\ZOLT\Uninstall ZOLT.lnk"
   RMDir "$SMPROGRAMS\ZOLT"
   DeleteRegKey HKCU "${UNINSTKEY}"

@@ -169,10 +169,11 @@ void ShowStartFailure(UINT code, const char *shown);
 std::string WorkFilePath(const char *name, const char *extension);
 
 // ---- Dialogs ----
-// Every request to the help engine goes through here (dialogs' Help buttons
-// included). A missing zolt.hlp makes it do nothing at all.
+// Every request for help goes through here (dialogs' Help buttons included),
+// with the platform's HELP_ numbers: the help window shows the context's page,
+// and a box says why when it cannot (help.cpp).
 void RequestHelp(HWND window, UINT command, ULONG_PTR data);
-// Test hook: sees each help request before it is made.
+// Test hook: takes each help request instead of the help window.
 extern void (*g_helpRequestHook)(UINT command, ULONG_PTR data);
 // Modal run: the dialog's result; 0 without a view. A run that fails says
 // "Unable to display view" and gives 0.

@@ -454,9 +454,13 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
         SendMessageA(editor, EM_SETREADONLY, TRUE, 0);
     } else {
         // A new message is no reply: it keeps the status it was opened with.
-        bool fresh = g_process.ProcessMode == ModeNewMessage;
-        SetStatus(mainWindow, fresh ? IDS_NEWMESSAGE : IDS_REPLYING);
-        SetHelpContext(fresh ? 13 : 12);
+        if (g_process.ProcessMode == ModeNewMessage) {
+            SetStatus(mainWindow, IDS_NEWMESSAGE);
+            SetHelpContext(13);
+        } else {
+            SetStatus(mainWindow, IDS_REPLYING);
+            SetHelpContext(12);
+        }
     }
     ReleaseCapture();
     EmptyClipboardOf(window);

@@ -37,8 +37,8 @@ DWORD RunToEnd(const std::string &program, const std::string &arguments, const W
     return code;
 }
 
-const char *const kProgramFiles[] = {"zolt.exe",  "envrun.exe",  "bridge.exe",   "pgp.exe",
-                                     "bwcc.dll",  "Winctl.dll",  "sendkeys.dll", "uninstall.exe"};
+const char *const kProgramFiles[] = {"zolt.exe", "envrun.exe",   "bridge.exe", "pgp.exe",      "bwcc.dll",
+                                     "Winctl.dll", "sendkeys.dll", "zolt.chm",   "uninstall.exe"};
 
 class Installer : public ::testing::Test {
 protected:
@@ -75,6 +75,7 @@ TEST_F(Installer, SilentInstallStartsZoltAndUninstallRemovesIt)
     EXPECT_TRUE(FileExists(folder + "\\include\\zevinf.h"));
     EXPECT_EQ(FileExists(ProgramFolder() + "\\memorize.ini"), FileExists(folder + "\\memorize.ini"));
     EXPECT_TRUE(FileExists(StartMenuFolder() + "\\ZOLT.lnk"));
+    EXPECT_TRUE(FileExists(StartMenuFolder() + "\\ZOLT Help.lnk"));
 
     // ZOLT from the installed folder: its libraries load from there, without a box.
     work.WriteIni("zolt", "ExecPath", (folder + "\\pgp.exe").c_str());
@@ -89,6 +90,14 @@ TEST_F(Installer, SilentInstallStartsZoltAndUninstallRemovesIt)
         ASSERT_TRUE(main) << DescribeWindows(zolt.Id());
         // Read once the file is quiet: the window writes its place as it shows.
         EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("ZOLT", "Version") == "1.6.1.6"; }, 5000));
+        // F1 finds the installed help file. Without a window manager the keys go
+        // to the window under the pointer.
+        RECT r = WindowRect(main);
+        ASSERT_TRUE(MouseMove((r.left + r.right) / 2, r.bottom - 8) && FocusWindow(main) && RealKeys("F1"));
+        EXPECT_NE(WaitForWindow(zolt, "HH Parent", kRunTimeout,
+                                [](HWND w) { return WindowText(w) == "ZOLT Help - ZOLT at a glance"; }),
+                  nullptr)
+            << DescribeWindows(zolt.Id());
         zolt.Close();
     }
 
@@ -104,6 +113,7 @@ TEST_F(Installer, SilentInstallStartsZoltAndUninstallRemovesIt)
     EXPECT_FALSE(FileExists(folder + "\\include"));
     EXPECT_TRUE(FileExists(folder + "\\KEYSERV.INI"));
     EXPECT_FALSE(FileExists(StartMenuFolder() + "\\ZOLT.lnk"));
+    EXPECT_FALSE(FileExists(StartMenuFolder() + "\\ZOLT Help.lnk"));
 }
 
 TEST_F(Installer, LibraryIsAComponentOfItsOwn)

@@ -170,16 +170,15 @@ TEST_F(MainWindowEndToEnd, ClearPassphraseSaysSoWithoutCaption)
     EXPECT_TRUE(WaitForWindowGone(box, kTimeout));
 }
 
-// The editor's keys (Alt+I, Ctrl+S ...) and the help keys without a help file:
-// nothing comes up, and Alt+F4 afterwards closes the window at once.
-TEST_F(MainWindowEndToEnd, EditorAndHelpKeysShowNothing)
+// The editor's keys (Alt+I, Ctrl+S ...) reach the main window too: nothing comes
+// up, and Alt+F4 afterwards closes the window at once. (The help keys open the
+// help window: tests/e2e/help.)
+TEST_F(MainWindowEndToEnd, EditorKeysShowNothing)
 {
     ASSERT_TRUE(FocusWindow(main));
     EXPECT_TRUE(PressKey('I', {VK_MENU}));
     for (WORD key : {'S', 'P', 'Z', 'X', 'C', 'V', 'F', 'A'})
         EXPECT_TRUE(PressKey(key, {VK_CONTROL}));
-    EXPECT_TRUE(PressKey(VK_F1));
-    EXPECT_TRUE(PressKey(VK_F1, {VK_SHIFT}));
     // The keys arrive in order but after SendInput returns: once the system menu
     // that Alt+Space opens is up, every key before it has had its effect.
     EXPECT_TRUE(PressKey(VK_SPACE, {VK_MENU}));
@@ -191,7 +190,6 @@ TEST_F(MainWindowEndToEnd, EditorAndHelpKeysShowNothing)
     EXPECT_TRUE(WaitForWindowGone(menu, kTimeout));
     EXPECT_TRUE(PressKey(VK_F4, {VK_MENU}));
     EXPECT_TRUE(zolt.WaitForExit(kTimeout));
-    EXPECT_EQ(FindWindowA("MS_WINHELP", nullptr), nullptr);
 }
 
 // "S&ys Menu" types Alt+Space through the key sender: the system menu opens.

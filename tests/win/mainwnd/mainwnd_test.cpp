@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, HelpOnUsesContextZeroFirstAndTwoAfterAnOperation)
     EXPECT_EQ(g_helpRequests, (std::vector<R>{{HELP_CONTEXT, 0}, {HELP_CONTEXT, 2}}));
 }
 
-TEST_F(MainWindowTest, HelpCommandsAskTheHelpEngineAndAMissingFileShowsNothing)
+TEST_F(MainWindowTest, HelpCommandsAskTheHelpEngine)
 {
     g_helpRequests.clear();
     g_helpRequestHook = RecordHelp;
@@ -162,9 +162,6 @@ TEST_F(MainWindowTest, HelpCommandsAskTheHelpEngineAndAMissingFileShowsNothing)
     EXPECT_STREQ((const char *)g_helpRequests[2].second, "Search()");
     EXPECT_EQ(g_helpRequests[3].first, (UINT)HELP_HELPONHELP);
     EXPECT_EQ(g_helpRequests[4].first, (UINT)HELP_HELPONHELP);
-    // No help file: no help viewer was started and nothing else came up.
-    EXPECT_EQ(FindWindowA("MS_WINHELP", nullptr), nullptr);
-    EXPECT_EQ(GetActiveWindow() == nullptr || GetActiveWindow() == window, true);
 }
 
 TEST_F(MainWindowTest, ClearPassphraseForgetsItGraysItsItemAndSaysSo)
