@@ -82,6 +82,25 @@ DWORD WorkFileError(const std::string &path, const std::string &bytes)
     return WriteFileBytes(path, bytes);
 }
 
+// A message that unpacks to more than any letter (a compression bomb writes
+// gigabytes from a few kilobytes) is not read into memory nor put into a window.
+const ULONGLONG kLargestText = 32ull << 20;
+
+bool FitsAWindow(HWND owner, const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return true;  // reading it says what is wrong
+    ULONGLONG size = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    if (size <= kLargestText)
+        return true;
+    std::string text = "The decrypted text is " + std::to_string(size >> 20) + " MB, more than ZOLT puts into a "
+                       "window (" + std::to_string(kLargestText >> 20) + " MB). It was not read and has been wiped; "
+                       "the message stays as it was.";
+    MessageBoxA(owner, text.c_str(), "Decrypted text", MB_OK | MB_ICONSTOP);
+    return false;
+}
+
 void FileErrorBox(HWND owner, DWORD error, const std::string &caption)
 {
     MessageBoxA(owner, SystemErrorText(error).c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
@@ -483,6 +502,8 @@ OperationEnd DecryptText(HWND mainWindow, const OperationRequest &request)
     if (!FileExists(outputPath))
         return OperationEnd::Failed;
     WipeFile(blockPath.c_str());
+    if (!FitsAWindow(mainWindow, outputPath))
+        return OperationEnd::Failed;  // the work files' wipe takes it
     std::string plaintext;
     if (!ReadWholeFile(mainWindow, outputPath, "Decrypted text", plaintext))
         return OperationEnd::Failed;

@@ -352,3 +352,18 @@ TEST_F(Operations, AFullTempDriveSaysSoAndPutsTheTextBack)
         editor.Close();
     }
 }
+
+// A few kilobytes that unpack to more than any letter: refused, not read.
+TEST_F(Operations, AMessageThatUnpacksTooLargeIsRefusedAndLeavesTheTarget)
+{
+    Process notepad;
+    HWND edit = StartEditor(notepad, "notepad");
+    ASSERT_NE(edit, nullptr);
+    std::string bomb = CompanionEncrypt(std::string(40u << 20, 'A'));
+    ASSERT_LT(bomb.size(), 1u << 20) << "the companion compresses";
+    SetTextOf(edit, bomb);
+    std::vector<std::string> seen = Operate(kDecrypt, edit);
+    EXPECT_TRUE(AnyContains(seen, "more than ZOLT puts into a window"));
+    EXPECT_EQ(TextOf(edit), bomb);
+    EXPECT_TRUE(TempFilesHolding("AAAAAAAAAAAAAAAA").empty());
+}
