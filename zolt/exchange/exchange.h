@@ -56,8 +56,10 @@ int EditClassConventions(HWND owner);
 // back by the same rule (charset_rules.h).
 std::string TextForPgp(const std::wstring &text);
 std::wstring TextForWindow(const std::string &bytes);
-// The clipboard's text as bytes; false when it cannot be opened or holds no text.
-bool ReadClipboardText(HWND owner, std::string &bytes);
+// The clipboard's text as bytes; false when it cannot be opened (then *busy) or
+// holds no text. Another program holding it open gets two seconds to let go, here
+// and in the calls below.
+bool ReadClipboardText(HWND owner, std::string &bytes, bool *busy = nullptr);
 // Empties the clipboard and puts the text on it; false when it cannot be opened.
 bool PutClipboardText(HWND owner, const std::string &bytes);
 bool EmptyClipboardOf(HWND owner);
@@ -71,12 +73,15 @@ void CopyFromTarget(HWND target);
 void PasteIntoTarget(HWND target);
 // Typed paste keys land when the target gets round to them, and the clipboard
 // must hold its text until then: a window that tells its length (answersLength,
-// as it did before the text went out) is watched until it changes, bounded; one
-// that answers nothing from another program gets half a second.
-void SettlePaste(HWND target, bool answersLength, LRESULT before);
+// as it did before the text went out) is watched until it changes, bounded (false
+// when it never did); one that answers nothing from another program gets half a
+// second.
+bool SettlePaste(HWND target, bool answersLength, LRESULT before);
 // The text onto the clipboard (owned by owner), pasted into the target, settled,
-// and the clipboard emptied again.
-void PasteAndSettle(HWND owner, HWND target, const std::string &text, bool answersLength);
+// and the clipboard emptied again, unless the paste never arrived: the text then
+// stays on the clipboard.
+enum class PasteEnd { Arrived, ClipboardBusy, NotArrived };
+PasteEnd PasteAndSettle(HWND owner, HWND target, const std::string &text, bool answersLength);
 // The target's whole text replaced, by edit messages.
 void ReplaceTargetText(HWND target, const std::string &text);
 // The target's whole text by edit messages; false when there was no memory for

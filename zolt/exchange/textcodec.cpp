@@ -1,5 +1,7 @@
 #include "exchange/exchange.h"
 
+#include "core/core.h"
+
 #include <cstring>
 
 #include "exchange/charset_rules.h"
@@ -66,11 +68,28 @@ std::wstring TextForWindow(const std::string &bytes)
     return FromU16(TextFromPgp(bytes, SystemAnsiCodePage()));
 }
 
-bool ReadClipboardText(HWND owner, std::string &bytes)
+// Another program may hold the clipboard open for a moment (a clipboard manager
+// reading what was cut): it gets a while to let go before the clipboard counts
+// as unavailable.
+static bool OpenClipboardPatiently(HWND owner)
+{
+    if (OpenClipboard(owner))
+        return true;
+    bool opened = false;
+    WaitWhile([&] { return !(opened = OpenClipboard(owner) != 0); }, 2000);
+    return opened;
+}
+
+bool ReadClipboardText(HWND owner, std::string &bytes, bool *busy)
 {
     bytes.clear();
-    if (!OpenClipboard(owner))
+    if (busy)
+        *busy = false;
+    if (!OpenClipboardPatiently(owner)) {
+        if (busy)
+            *busy = true;
         return false;
+    }
     bool found = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const wchar_t *text = (const wchar_t *)GlobalLock(data)) {
@@ -97,7 +116,7 @@ bool PutClipboardText(HWND owner, const std::string &bytes)
         return false;
     std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     GlobalUnlock(memory);
-    if (!OpenClipboard(owner)) {
+    if (!OpenClipboardPatiently(owner)) {
         GlobalFree(memory);
         return false;
     }
@@ -111,7 +130,7 @@ bool PutClipboardText(HWND owner, const std::string &bytes)
 
 bool EmptyClipboardOf(HWND owner)
 {
-    if (!OpenClipboard(owner))
+    if (!OpenClipboardPatiently(owner))
         return false;
     EmptyClipboard();
     CloseClipboard();

@@ -131,24 +131,29 @@ bool ReadWholeText(HWND target, std::string &text)
 
 static LRESULT TextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
 
-void SettlePaste(HWND target, bool answersLength, LRESULT before)
+bool SettlePaste(HWND target, bool answersLength, LRESULT before)
 {
     if (answersLength) {
         double since = PreciseMs();
-        if (WaitWhile([target, before] { return TextLength(target) == before; }, 3000) == WaitEnd::Done)
-            CountOthersTime(OthersTime::Target, since);
-        return;
+        if (WaitWhile([target, before] { return TextLength(target) == before; }, 3000) != WaitEnd::Done)
+            return false;
+        CountOthersTime(OthersTime::Target, since);
+        return true;
     }
     // Nothing to watch: the same half second that a cut or copy may take.
     WaitWhile([] { return true; }, 500);
+    return true;
 }
 
-void PasteAndSettle(HWND owner, HWND target, const std::string &text, bool answersLength)
+PasteEnd PasteAndSettle(HWND owner, HWND target, const std::string &text, bool answersLength)
 {
     LRESULT before = TextLength(target);
-    PutClipboardText(owner, text);
+    if (!PutClipboardText(owner, text))
+        return PasteEnd::ClipboardBusy;
     PasteIntoTarget(target);
-    if (!text.empty())
-        SettlePaste(target, answersLength, before);
+    // A paste that never arrived leaves the text where the user can still get it.
+    if (!text.empty() && !SettlePaste(target, answersLength, before))
+        return PasteEnd::NotArrived;
     EmptyClipboardOf(owner);
+    return PasteEnd::Arrived;
 }

@@ -138,7 +138,17 @@ bool TakeText(HWND mainWindow, const OperationRequest &request, bool cutIt, cons
     } else {
         CopyFromTarget(target);
     }
-    bool got = ReadClipboardText(mainWindow, taken.text);
+    bool busy = false;
+    bool got = ReadClipboardText(mainWindow, taken.text, &busy);
+    if (busy) {
+        MessageBoxA(mainWindow, "Clipboard Unavailable", nullptr, MB_OK);
+        // What was cut is still on the clipboard: the target's own paste takes it
+        // back once the other program lets go, and nothing here empties it.
+        if (taken.cut)
+            PasteIntoTarget(target);
+        taken.cut = false;
+        return false;
+    }
     EmptyClipboardOf(mainWindow);
     if (!got || taken.text.empty()) {
         taken.cut = false;
@@ -148,30 +158,58 @@ bool TakeText(HWND mainWindow, const OperationRequest &request, bool cutIt, cons
     return true;
 }
 
+// Text that the target's paste did not take: said, and kept.
+void PasteFailed(HWND mainWindow, PasteEnd end, const std::string &userText)
+{
+    if (end == PasteEnd::ClipboardBusy) {
+        MessageBoxA(mainWindow, "Open failed", nullptr, MB_OK);
+        KeepUserText(mainWindow, userText);
+    } else {
+        MessageBoxA(mainWindow, "The window did not take the text ZOLT pasted. It is still on the clipboard: "
+                    "paste it yourself.", g_app.ModuleName, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
 // After a failure or a cancel: the text goes back exactly as it came out, and the
 // plaintext file goes.
 void RestoreTargetText(HWND mainWindow, HWND target, const Taken &taken, const std::string &plainPath)
 {
-    if (taken.cut)
-        PasteAndSettle(mainWindow, target, taken.text, taken.answersLength);
-    else
+    if (taken.cut) {
+        PasteEnd end = PasteAndSettle(mainWindow, target, taken.text, taken.answersLength);
+        if (end != PasteEnd::Arrived)
+            PasteFailed(mainWindow, end, taken.text);
+    } else {
         EmptyClipboardOf(mainWindow);
+    }
     if (!plainPath.empty())
         WipeFile(plainPath.c_str());
 }
 
-// The target's text replaced by the result.
-void DeliverText(HWND mainWindow, HWND target, const Taken &taken, const std::string &result, bool cutFirst)
+// The target's text replaced by the result; false after the user was told that
+// the result could not go in (the target's own text then kept).
+bool DeliverText(HWND mainWindow, HWND target, const Taken &taken, const std::string &result, bool cutFirst)
 {
     if (taken.wholeText) {
         ReplaceTargetText(target, result);
         SendMessageW(target, EM_SETSEL, (WPARAM)-1, -1);
         MarkModified(target);
-        return;
+        return true;
     }
     if (cutFirst)
         CutFromTarget(target);
-    PasteAndSettle(mainWindow, target, result, taken.answersLength);
+    PasteEnd end = PasteAndSettle(mainWindow, target, result, taken.answersLength);
+    if (end == PasteEnd::Arrived)
+        return true;
+    if (end == PasteEnd::ClipboardBusy) {
+        // The target's text was cut and nothing came in its place: back into the
+        // target once the clipboard is free again, else kept for the user.
+        MessageBoxA(mainWindow, "Open failed", nullptr, MB_OK);
+        if (PasteAndSettle(mainWindow, target, taken.text, taken.answersLength) != PasteEnd::Arrived)
+            KeepUserText(mainWindow, taken.text);
+    } else {
+        PasteFailed(mainWindow, end, result);
+    }
+    return false;
 }
 
 // The files of one operation, wiped on every way out.
@@ -279,7 +317,8 @@ OperationEnd EncryptText(HWND mainWindow, const OperationRequest &request)
     }
     WipeFile(armoredPath.c_str());
     WipeFile(plainPath.c_str());
-    DeliverText(mainWindow, target, taken, armored, taken.cut);
+    if (!DeliverText(mainWindow, target, taken, armored, taken.cut))
+        return OperationEnd::Failed;
     EmptyClipboardOf(mainWindow);
     return OperationEnd::Done;
 }
@@ -336,7 +375,8 @@ OperationEnd SignText(HWND mainWindow, const OperationRequest &request)
     if (!ReadWholeFile(mainWindow, signedPath, "Signature text", signedText))
         return OperationEnd::Failed;
     WipeFile(signedPath.c_str());
-    DeliverText(mainWindow, target, taken, signedText, true);
+    if (!DeliverText(mainWindow, target, taken, signedText, true))
+        return OperationEnd::Failed;
     return OperationEnd::Done;
 }
 
@@ -509,7 +549,8 @@ OperationEnd DecryptText(HWND mainWindow, const OperationRequest &request)
         return OperationEnd::Failed;
     if (mode == ModeReplyQuote)
         SetStatus(mainWindow, IDS_REQUOTING);
-    DeliverText(mainWindow, target, taken, ReplaceBlock(taken.text, block, plaintext), true);
+    if (!DeliverText(mainWindow, target, taken, ReplaceBlock(taken.text, block, plaintext), true))
+        return OperationEnd::Failed;
     SetStatus(mainWindow, IDS_WIPING);
     WipeFile(outputPath.c_str());
     MarkModified(target);

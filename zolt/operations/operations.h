@@ -56,5 +56,8 @@ OperationEnd SignText(HWND mainWindow, const OperationRequest &request);
 // The single key the key list left in SelectionText, armored and pasted into
 // the target; the key stays on the clipboard.
 OperationEnd GetKey(HWND mainWindow, const OperationRequest &request);
+// The user's text in a window of ZOLT's own, to be copied out: its last copy,
+// when neither its window nor the clipboard could take it back.
+void KeepUserText(HWND owner, const std::string &text);
 // The certification request's key paste: Get Key's request for the window.
 int PasteOwnKey(HWND owner, HWND target);

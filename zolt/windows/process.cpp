@@ -357,6 +357,9 @@ int DecryptIntoEditor(HWND window, HWND editor, HWND mainWindow, int mode)
         CopyFromTarget(request.target);
         PasteIntoEditor(window, editor);
         EmptyClipboardOf(window);
+        // What the target held, for when the reply cannot be sent in its place.
+        if (g_process.ProcessMode == ModeReadReply)
+            g_process.originalTargetText = EditorText(editor);
         request.target = editor;
         request.byClipboard = false;
     }
@@ -485,33 +488,54 @@ void Close(HWND window, INT_PTR result)
 
 LRESULT TargetTextLength(HWND target) { return SendMessageW(target, WM_GETTEXTLENGTH, 0, 0); }
 
-// The target gets the editor's text, which is then encrypted there.
-void DeliverAndEncrypt(HWND window, HWND mainWindow)
+void PutBackOriginalText(HWND window, bool answersLength);
+
+// The target gets the editor's text, which is then encrypted there. false when
+// that failed or was cancelled: the target then holds what it held before and the
+// reply is still in the editor, shown again.
+bool DeliverAndEncrypt(HWND window, HWND mainWindow)
 {
     HWND target = g_main.TargetWindow;
     std::string text = EditorText(g_process.editor);
     SetOperationMode(ModeEncrypt);
     ShowWindow(window, SW_HIDE);
     SetCapture(mainWindow);
+    bool answersLength = TargetTextLength(target) > 0;
     if (!g_conventions.ClipboardRoute) {
         ReplaceTargetText(target, text);
     } else {
         BringToForeground(target);
-        bool answersLength = TargetTextLength(target) > 0;
         CutFromTarget(target);
         // The encryption that follows empties the clipboard first.
-        PasteAndSettle(window, target, text, answersLength);
+        if (PasteAndSettle(window, target, text, answersLength) != PasteEnd::Arrived) {
+            MessageBoxA(window, "Open failed", nullptr, MB_OK);
+            PutBackOriginalText(window, answersLength);
+            ShowWindow(window, SW_SHOW);
+            return false;
+        }
     }
-    EncryptText(mainWindow, RequestFor(ModeEncrypt, target));
+    OperationEnd end = EncryptText(mainWindow, RequestFor(ModeEncrypt, target));
     SetCapture(mainWindow);
+    if (end == OperationEnd::Done)
+        return true;
+    // The operation put the reply back into the target in the clear: the target
+    // gets its message again, and the reply stays here to try again or save.
+    PutBackOriginalText(window, answersLength);
+    SetOperationMode(g_process.ProcessMode);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(g_process.editor);
+    return false;
 }
 
 void OnOk(HWND window)
 {
     HWND mainWindow = g_app.mainWindow;
     ArmKeySender(g_app.instance);
-    if (Editing())
-        DeliverAndEncrypt(window, mainWindow);
+    if (Editing() && !DeliverAndEncrypt(window, mainWindow)) {
+        DisarmKeySender();
+        ReleaseCapture();
+        return;
+    }
     DisarmKeySender();
     RestoreAskPass();
     ReturnMainToIdle(mainWindow);
@@ -519,11 +543,19 @@ void OnOk(HWND window)
     Close(window, IDOK);
 }
 
-void PutBackOriginalText()
+void PutBackOriginalText(HWND window, bool answersLength)
 {
     HWND target = g_main.TargetWindow;
-    if (!g_process.originalTargetText.empty() && IsWindow(target) && target != g_process.editor)
+    if (g_process.originalTargetText.empty() || !IsWindow(target) || target == g_process.editor)
+        return;
+    if (!g_conventions.ClipboardRoute) {
         ReplaceTargetText(target, g_process.originalTargetText);
+        return;
+    }
+    BringToForeground(target);
+    CutFromTarget(target);
+    if (PasteAndSettle(window, target, g_process.originalTargetText, answersLength) != PasteEnd::Arrived)
+        KeepUserText(window, g_process.originalTargetText);
 }
 
 // false: the user keeps the changes and the window stays open.
@@ -541,7 +573,9 @@ void OnCancel(HWND window)
 {
     if (!MayAbandon("Are you sure?"))
         return;
-    PutBackOriginalText();
+    // The clipboard route only copied the message: the target holds it still.
+    if (!g_conventions.ClipboardRoute)
+        PutBackOriginalText(window, false);
     RestoreAskPass();
     ReturnMainToIdle(g_app.mainWindow);
     Close(window, IDCANCEL);
@@ -551,7 +585,9 @@ void OnSystemClose(HWND window)
 {
     if (!MayAbandon("Be careful!"))
         return;
-    PutBackOriginalText();
+    // The clipboard route only copied the message: the target holds it still.
+    if (!g_conventions.ClipboardRoute)
+        PutBackOriginalText(window, false);
     RestoreAskPass();
     ReturnMainToIdle(g_app.mainWindow);
     if (IsWindow(g_main.TargetWindow) && g_main.TargetWindow != g_process.editor)

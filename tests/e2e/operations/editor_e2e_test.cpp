@@ -277,3 +277,48 @@ TEST_F(Editor, ReadAndReplyWhoseDecryptionCannotStartOpensNoEditor)
     EXPECT_FALSE(boxes.empty()) << "the failure was not told";
     EXPECT_EQ(message, TextOf(mail));
 }
+
+// The reply's encryption cancelled at OK: the mail editor gets its message back,
+// not the reply in the clear, and the reply waits in the editor window.
+TEST_F(Editor, ReadAndReplyWhoseEncryptionIsCancelledKeepsBothTexts)
+{
+    Process mailer;
+    HWND mail = StartEditor(mailer, "/keysonly");
+    ASSERT_NE(mail, nullptr);
+    std::string message = CompanionEncrypt(kHeader + kLetter);
+    SetTextOf(mail, message);
+
+    int shown = 0;
+    std::string replyShownAgain;
+    Answers answers;
+    answers.recipients = {};
+    answers.inEditor = [&](HWND window) {
+        ++shown;
+        HWND editor = EditorOf(window);
+        FocusWindow(editor);
+        TypeTextInto(editor, "Agreed.");
+        WaitUntil([&] { return WindowText(editor).find("Agreed.") != std::string::npos; }, kOpTimeout);
+        PressButton(window, IDOK);
+    };
+    answers.onWindow = [&](HWND window) {
+        // The reply's signing asks for the passphrase: cancelled there.
+        if (shown == 1 && WindowText(window) == "PGP Passphrase") {
+            PressButton(window, IDCANCEL);
+            return true;
+        }
+        // The editor window back after the cancelled encryption: read, then abandoned.
+        if (shown == 1 && IsWindowVisible(window) && EditorOf(window) && replyShownAgain.empty()) {
+            replyShownAgain = WindowText(EditorOf(window));
+            PressButton(window, IDCANCEL);
+            return true;
+        }
+        return false;
+    };
+    answers.boxAnswers = {{"Are you sure?", IDYES}};
+    Operate(kReadReply, mail, answers);
+
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ("Agreed." + kHeader + kLetter, replyShownAgain);
+    EXPECT_EQ(message, TextOf(mail)) << "the mail editor holds its message again";
+    EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
+}

@@ -367,3 +367,38 @@ TEST_F(Operations, AMessageThatUnpacksTooLargeIsRefusedAndLeavesTheTarget)
     EXPECT_EQ(TextOf(edit), bomb);
     EXPECT_TRUE(TempFilesHolding("AAAAAAAAAAAAAAAA").empty());
 }
+
+// Another program holds the clipboard open when the encrypted text is to go in:
+// "Open failed", and the letter, cut out of the mail editor, is kept for the user.
+TEST_F(Operations, AClipboardHeldAtDeliveryLosesNoText)
+{
+    Process mailer;
+    HWND edit = StartEditor(mailer, "/keysonly");
+    ASSERT_NE(edit, nullptr);
+    SetTextOf(edit, kLetter);
+
+    bool holding = false;
+    std::string kept;
+    Answers answers;
+    answers.onWindow = [&](HWND w) {
+        // The letter is out of the window by now: the clipboard is taken from here on.
+        if (!holding && WindowText(w) == "PGP Passphrase") {
+            holding = OpenClipboard(nullptr) != FALSE;
+            return false;
+        }
+        if (WindowText(w).rfind("ZOLT kept your text", 0) == 0) {
+            kept = WindowText(GetDlgItem(w, 101));
+            if (holding)
+                holding = !CloseClipboard();
+            SendMessageA(w, WM_CLOSE, 0, 0);
+            return true;
+        }
+        return false;
+    };
+    std::vector<std::string> seen = Operate(kEncrypt, edit, answers);
+    if (holding)
+        CloseClipboard();
+    EXPECT_TRUE(AnyContains(seen, "Open failed"));
+    EXPECT_EQ(kLetter, kept);
+    EXPECT_TRUE(TempFilesHolding("the meeting moves").empty());
+}
