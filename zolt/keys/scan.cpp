@@ -69,6 +69,7 @@ int ScanAttachments(HWND owner, const std::string &keyId)
     job.commandLine = job.shownCommandLine = InterpreterLine(" /e:5120 /c p.bat ");
     job.folder = folder;
     job.showMode = g_app.DebugMode ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE;
+    job.unseen = true;
     job.capture = owner;
     job.busyPointer = true;
     if (RunBatchJob(owner, job) != BatchEnd::Finished)

@@ -66,8 +66,9 @@ BatchEnd StartBatchJob(HWND owner, const BatchJob &job)
         watch = nullptr;
     HANDLE process = nullptr;
     double chainStart = PreciseMs();
+    DWORD flags = job.creationFlags | (job.unseen && !g_app.DebugMode ? CREATE_NO_WINDOW : 0);
     UINT started = LaunchProgram(job.commandLine.c_str(), job.showMode, &process,
-                                 job.folder.empty() ? nullptr : job.folder.c_str(), job.creationFlags);
+                                 job.folder.empty() ? nullptr : job.folder.c_str(), flags);
     if (started < 32) {
         if (watch)
             FindCloseChangeNotification(watch);

@@ -71,6 +71,9 @@ struct BatchJob {
     // system's, for callers whose command line is not to be shown at all.
     std::string cannotStart, cannotStartCaption;
     DWORD creationFlags = 0;       // CREATE_NEW_CONSOLE for a run the user answers
+    // Nobody reads or answers the run: no console window at all, not even a
+    // minimized one that flashes (debug mode shows it all the same).
+    bool unseen = false;
     // Called once the program runs (to put its console in front, say).
     std::function<void(HANDLE process)> started;
 };

@@ -117,6 +117,7 @@ static bool RunThroughBatch(const std::string &argumentText, const std::string &
     if (NeedsLongLineQuestion(job.commandLine) && g_askLongCommandLine(owner) != IDYES)
         return false;
     job.showMode = SW_SHOWMINIMIZED;
+    job.unseen = true;  // PGP runs with +bat: it asks nothing, and its output goes to pgpout
     if (g_app.DebugMode) {
         char caption[64];
         snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)job.commandLine.size());

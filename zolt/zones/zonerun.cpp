@@ -217,6 +217,7 @@ void RunZone(HWND mainWindow, HDROP drop, int zone)
         return;
     }
     job.showMode = plan.view ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE;
+    job.unseen = !plan.view;  // View is read in PGP's console
     if (g_app.DebugMode) {
         char caption[64];
         snprintf(caption, sizeof caption, "DEBUG MODE - Length %d", (int)job.commandLine.size());
