@@ -9,6 +9,8 @@ using namespace driver;
 
 namespace {
 
+const DWORD kTimeout = 20000;
+
 const UINT kSelectKeystrokes = 1026, kMemorize = 1027;
 
 HWND WaitForDialog(const Process &zolt, const char *caption)

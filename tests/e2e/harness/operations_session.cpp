@@ -104,51 +104,20 @@ void OperationSession::SetUpTestSuite()
 
 void OperationSession::TearDownTestSuite() { RemoveTree(s_ringFolder); }
 
-// The main window shows before zolt.exe has written its window's place and size to
-// the settings file; a test that wrote there meanwhile could lose both writes (each
-// writer rewrites the whole file), so the wait lasts until zolt.exe waits for input.
-// Should it show something else instead (the setup dialog of a settings file that
-// lost its keys, say), its windows and its settings file tell why.
-void OperationSession::WaitForMainWindow()
-{
-    main = WaitForWindow(zolt, "zolt", kOpTimeout);
-    if (!main && zolt.Running()) {
-        std::printf("windows of zolt.exe without its main window:\n%s",
-                    DescribeWindows(zolt.Id()).c_str());
-        std::printf("its settings file:\n%s\n", ReadFileBytes(folder.IniPath()).c_str());
-    }
-    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
-                                                : "zolt.exe has ended");
-    ASSERT_EQ(WaitForInputIdle(zolt.Handle(), kOpTimeout), 0u) << "zolt.exe never waited for input";
-}
-
-void OperationSession::SetUp()
+void OperationSession::Prepare()
 {
     ASSERT_TRUE(FileExists(s_ringFolder + "\\secring.pgp")) << "no keys were made";
-    ASSERT_EQ("", ZoltWindowLeftOpen());
-    std::string ring = folder.File("ring"), pgp = folder.File("pgp");
-    CreateDirectoryA(ring.c_str(), nullptr);
-    CreateDirectoryA(pgp.c_str(), nullptr);
+    UseCompanion();
     for (const char *name : {"pubring.pgp", "secring.pgp"})
-        ASSERT_TRUE(CopyFileA((s_ringFolder + "\\" + name).c_str(), (ring + "\\" + name).c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), (pgp + "\\pgp.exe").c_str(), FALSE));
-    folder.WriteIni("zolt", "ExecPath", (pgp + "\\pgp.exe").c_str());
+        ASSERT_TRUE(CopyFileA((s_ringFolder + "\\" + name).c_str(), (ringFolder + "\\" + name).c_str(), FALSE));
     folder.WriteIni("zolt", "AskPass", "FALSE");
     // The mail editor's class is not memorized: the global keys select its whole text.
     folder.WriteIni("Keydefs", "selall", "1");
-    StartOptions options;
-    options.environment = folder.Env();
-    options.environment.Set("PGPPATH", ring);
-    options.workDir = folder.Path();
-    ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
-    WaitForMainWindow();
 }
 
 void OperationSession::TearDown()
 {
-    if (HasFailure() && zolt.Running())
-        std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-    zolt.Close();
+    ZoltSession::TearDown();
     if (!mailerFile.empty())
         DeleteFileA(mailerFile.c_str());
 }
@@ -413,12 +382,5 @@ void OperationSession::RestartZoltWith(const char *section,
     WaitUntil([] { return FindWindowA("zolt", nullptr) == nullptr; }, kOpTimeout);
     for (const auto &s : settings)
         folder.WriteIni(section, s.first, s.second);
-    StartOptions options;
-    options.environment = folder.Env();
-    options.environment.Set("PGPPATH", folder.File("ring"));
-    for (const auto &variable : environment)
-        options.environment.Set(variable.first, variable.second);
-    options.workDir = folder.Path();
-    ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
-    WaitForMainWindow();
+    StartZolt(environment);
 }

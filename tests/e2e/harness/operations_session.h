@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "zolt_session.h"
 
 // An awkward passphrase: blanks, quotes, backslashes and every character a
 // command interpreter would act on.
@@ -38,11 +39,12 @@ struct Answers {
     std::vector<std::string> mayStay;
 };
 
-class OperationSession : public ::testing::Test {
+class OperationSession : public ZoltSession {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
-    void SetUp() override;
+    // The companion as PGP, the suite's two keys on the ring.
+    void Prepare() override;
     void TearDown() override;
 
     // notepad or the mail editor with its switches; the editor window.
@@ -62,8 +64,6 @@ protected:
     std::vector<std::string> TempFilesHolding(const std::string &text);
     // The companion's armored encryption to Bob; with signedBy, signed by that key.
     std::string CompanionEncrypt(const std::string &plaintext, const char *signedBy = nullptr);
-    // Waits for zolt's main window into `main`; fails the test with what shows instead.
-    void WaitForMainWindow();
     // ZOLT started again with these keys of section "zolt" changed and these
     // variables added to its environment.
     void RestartZolt(const std::vector<std::pair<const char *, const char *>> &settings,
@@ -74,9 +74,6 @@ protected:
     // The program of this name that ZOLT started, or 0.
     DWORD ChildOfZolt(const char *exeName);
 
-    driver::WorkFolder folder;
-    driver::Process zolt;
-    HWND main = nullptr;
     std::string mailerFile;
     static std::string s_ringFolder;
 };

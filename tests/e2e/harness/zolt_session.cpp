@@ -4,23 +4,85 @@
 
 using namespace driver;
 
-void ZoltSession::SetUp()
+namespace {
+
+const DWORD kStartTimeout = 60000;
+const DWORD kTimeout = 20000;
+
+} // namespace
+
+void ZoltTest::SetUp()
 {
+    // A copy left running would make every start here a second copy.
     ASSERT_EQ("", ZoltWindowLeftOpen());
-    folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");   // no first-start setup
-    StartOptions options;
-    options.environment = folder.Env();
-    options.workDir = folder.Path();
-    ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
-    main = WaitForWindow(zolt, "zolt", kTimeout);
-    ASSERT_NE(main, nullptr) << DescribeWindows(zolt.Id());
 }
 
-void ZoltSession::TearDown()
+void ZoltTest::TearDown()
 {
     if (HasFailure() && zolt.Running())
         std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
     zolt.Close();
+}
+
+void ZoltTest::SeedSettings(const WorkFolder &where) { where.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE"); }
+
+StartOptions ZoltTest::Options(const WorkFolder &where, const std::string &arguments) const
+{
+    StartOptions options;
+    options.environment = where.Env();
+    if (!ringFolder.empty())
+        options.environment.Set("PGPPATH", ringFolder);
+    options.workDir = where.Path();
+    options.arguments = arguments;
+    return options;
+}
+
+void ZoltSession::SetUp()
+{
+    ZoltTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    Prepare();
+    if (HasFatalFailure())
+        return;
+    StartZolt();
+}
+
+void ZoltSession::UseCompanion()
+{
+    ringFolder = folder.File("ring");
+    pgpFolder = folder.File("pgp");
+    CreateDirectoryA(ringFolder.c_str(), nullptr);
+    CreateDirectoryA(pgpFolder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), (pgpFolder + "\\pgp.exe").c_str(), FALSE));
+    folder.WriteIni("zolt", "ExecPath", (pgpFolder + "\\pgp.exe").c_str());
+}
+
+void ZoltSession::StartZolt(const std::vector<std::pair<const char *, std::string>> &environment)
+{
+    StartOptions options = Options(folder);
+    for (const auto &variable : environment)
+        options.environment.Set(variable.first, variable.second);
+    ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
+    WaitForMainWindow();
+}
+
+// The main window shows before zolt.exe has written its window's place and size to
+// the settings file; a test that wrote there meanwhile could lose both writes (each
+// writer rewrites the whole file), so the wait lasts until zolt.exe waits for input.
+// Should it show something else instead (the setup dialog of a settings file that
+// lost its keys, say), its windows and its settings file tell why.
+void ZoltSession::WaitForMainWindow()
+{
+    main = WaitForWindow(zolt, "zolt", kStartTimeout);
+    if (!main && zolt.Running()) {
+        std::printf("windows of zolt.exe without its main window:\n%s",
+                    DescribeWindows(zolt.Id()).c_str());
+        std::printf("its settings file:\n%s\n", ReadFileBytes(folder.IniPath()).c_str());
+    }
+    ASSERT_NE(main, nullptr) << (zolt.Running() ? "zolt.exe runs without its main window"
+                                                : "zolt.exe has ended");
+    ASSERT_EQ(WaitForInputIdle(zolt.Handle(), kStartTimeout), 0u) << "zolt.exe never waited for input";
 }
 
 bool ZoltSession::Command(UINT command)

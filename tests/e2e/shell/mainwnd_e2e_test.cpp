@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "driver.h"
+#include "zolt_session.h"
 
 using namespace driver;
 
@@ -21,21 +22,16 @@ const UINT kCommandClearPass = 1013;
 const UINT kCommandSysMenu = 1014;
 const UINT kCommandExit = 1015;
 
-class MainWindowEndToEnd : public ::testing::Test {
+class MainWindowEndToEnd : public ZoltTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ("", ZoltWindowLeftOpen());
-        folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");  // no first-start setup
+        ZoltTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SeedSettings(folder);
         main = Start(zolt, ZoltPath());
         ASSERT_NE(main, nullptr) << zolt.Error();
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && zolt.Running())
-            std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-        zolt.Close();
     }
 
     // Starts a program in the work folder and waits for its main window. A box on
@@ -43,11 +39,8 @@ protected:
     HWND Start(Process &process, const std::string &program, const std::string &arguments = "",
                const char *mainClass = "zolt")
     {
-        StartOptions options;
+        StartOptions options = Options(folder, arguments);
         options.program = program;
-        options.arguments = arguments;
-        options.environment = folder.Env();
-        options.workDir = folder.Path();
         if (!process.Start(options))
             return nullptr;
         HWND found = nullptr;
@@ -88,10 +81,6 @@ protected:
             parts += ClassName(window) == "ZoltPointingCover";
         return parts;
     }
-
-    WorkFolder folder;
-    Process zolt;
-    HWND main = nullptr;
 };
 
 int ViewerCount(HWND viewer)

@@ -9,6 +9,8 @@ using namespace driver;
 
 namespace {
 
+const DWORD kTimeout = 20000;
+
 const UINT kDecrypt = 1001, kEncrypt = 1002;
 
 POINT Middle(HWND window)

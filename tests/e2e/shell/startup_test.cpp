@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver.h"
+#include "zolt_session.h"
 
 using namespace driver;
 
@@ -21,36 +22,8 @@ bool SameTime(const FILETIME &a, const FILETIME &b)
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-class StartupEndToEnd : public ::testing::Test {
+class StartupEndToEnd : public ZoltTest {
 protected:
-    void SetUp() override
-    {
-        // A copy left running would make every start here a second copy.
-        ASSERT_EQ("", ZoltWindowLeftOpen());
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && zolt.Running())
-            std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-        zolt.Close();
-    }
-
-    // A settings file that a set-up program has already filled: no first-run setup.
-    void SeedSettings(WorkFolder &folder)
-    {
-        folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");
-    }
-
-    StartOptions Options(const WorkFolder &folder, const std::string &arguments = "")
-    {
-        StartOptions options;
-        options.environment = folder.Env();
-        options.workDir = folder.Path();
-        options.arguments = arguments;
-        return options;
-    }
-
     // Starts zolt.exe and waits for its main window. Message boxes on the way are
     // read, answered with their first button and noted; a dialog that stays (the
     // first-run setup) is cancelled and noted by its title.
@@ -107,8 +80,6 @@ protected:
         return WaitUntil([&]() { return folder.ReadIni("ZOLT", "Version") == "1.6.1.6"; }, 5000);
     }
 
-    WorkFolder work;
-    Process zolt;
     std::vector<std::string> boxesSeen;
     std::vector<std::string> dialogsSeen;
 };
@@ -176,11 +147,11 @@ TEST_F(StartupEndToEnd, BadComspecStopsWithString21)
 TEST_F(StartupEndToEnd, MissingLibrariesAreReportedAndTheStartGoesOn)
 {
     // zolt.exe alone in a folder: none of the three libraries can be found.
-    std::string alone = work.File("alone");
+    std::string alone = folder.File("alone");
     ASSERT_TRUE(CreateDirectoryA(alone.c_str(), nullptr));
     ASSERT_TRUE(CopyFileA(ZoltPath().c_str(), (alone + "\\zolt.exe").c_str(), FALSE));
-    SeedSettings(work);
-    StartOptions options = Options(work);
+    SeedSettings(folder);
+    StartOptions options = Options(folder);
     options.program = alone + "\\zolt.exe";
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
     for (const char *text : {"Unable to load Borland Controls", "Unable to load WinControl Library",
@@ -197,15 +168,15 @@ TEST_F(StartupEndToEnd, MissingLibrariesAreReportedAndTheStartGoesOn)
     }
     EXPECT_TRUE(WaitForMainWindow(zolt));
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
-    EXPECT_TRUE(VersionWritten(work)) << ReadFileBytes(work.IniPath());
+    EXPECT_TRUE(VersionWritten(folder)) << ReadFileBytes(folder.IniPath());
 }
 
 // ---------------------------------------------------------------- single copy
 
 TEST_F(StartupEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing)
 {
-    SeedSettings(work);
-    HWND first = StartAndWaitForMainWindow(zolt, Options(work));
+    SeedSettings(folder);
+    HWND first = StartAndWaitForMainWindow(zolt, Options(folder));
     ASSERT_TRUE(first);
 
     // Another program takes the foreground, as the user's mailer would.
@@ -218,13 +189,13 @@ TEST_F(StartupEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing)
     ASSERT_TRUE(otherWindow);
     ASSERT_TRUE(FocusWindow(otherWindow));
 
-    WriteFileBytes(work.File("keytrace.txt"), "trace");
-    std::string iniBefore = ReadFileBytes(work.IniPath());
-    FILETIME timeBefore = FileWriteTime(work.IniPath());
+    WriteFileBytes(folder.File("keytrace.txt"), "trace");
+    std::string iniBefore = ReadFileBytes(folder.IniPath());
+    FILETIME timeBefore = FileWriteTime(folder.IniPath());
     ASSERT_FALSE(iniBefore.empty());
 
     Process second;
-    ASSERT_TRUE(second.Start(Options(work, "-S"))) << second.Error();
+    ASSERT_TRUE(second.Start(Options(folder, "-S"))) << second.Error();
     DWORD exitCode = 99;
     ASSERT_TRUE(second.WaitForExit(kExitTimeout, &exitCode)) << DescribeWindows(second.Id());
     EXPECT_EQ(0u, exitCode);
@@ -232,9 +203,9 @@ TEST_F(StartupEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing)
         << "foreground is " << ClassName(GetForegroundWindow());
     EXPECT_TRUE(zolt.Running());
 
-    EXPECT_EQ(iniBefore, ReadFileBytes(work.IniPath()));
-    EXPECT_TRUE(SameTime(timeBefore, FileWriteTime(work.IniPath())));
-    EXPECT_TRUE(FileExists(work.File("keytrace.txt"))) << "the second copy must not act on -S";
+    EXPECT_EQ(iniBefore, ReadFileBytes(folder.IniPath()));
+    EXPECT_TRUE(SameTime(timeBefore, FileWriteTime(folder.IniPath())));
+    EXPECT_TRUE(FileExists(folder.File("keytrace.txt"))) << "the second copy must not act on -S";
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
 }
 
@@ -264,8 +235,8 @@ TEST_F(StartupEndToEnd, DashSDeletesKeytraceAndNothingElseDoes)
 
 TEST_F(StartupEndToEnd, DashSWithoutKeytraceIsNoError)
 {
-    SeedSettings(work);
-    ASSERT_TRUE(StartAndWaitForMainWindow(zolt, Options(work, "-S")));
+    SeedSettings(folder);
+    ASSERT_TRUE(StartAndWaitForMainWindow(zolt, Options(folder, "-S")));
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
 }
 
@@ -319,8 +290,8 @@ TEST_F(StartupEndToEnd, ZoltDebugOnlyShowsItsNotice)
 
 TEST_F(StartupEndToEnd, EmptyZoltDebugShowsNoNotice)
 {
-    SeedSettings(work);
-    StartOptions options = Options(work);
+    SeedSettings(folder);
+    StartOptions options = Options(folder);
     options.environment.Set("ZOLTDEBUG", "");
     ASSERT_TRUE(StartAndWaitForMainWindow(zolt, options));
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
@@ -330,10 +301,10 @@ TEST_F(StartupEndToEnd, EmptyZoltDebugShowsNoNotice)
 
 TEST_F(StartupEndToEnd, FirstStartWritesTheVersion)
 {
-    ASSERT_FALSE(FileExists(work.IniPath()));
-    ASSERT_TRUE(StartAndWaitForMainWindow(zolt, Options(work)));
-    EXPECT_TRUE(VersionWritten(work)) << ReadFileBytes(work.IniPath());
-    std::string bytes = ReadFileBytes(work.IniPath());
+    ASSERT_FALSE(FileExists(folder.IniPath()));
+    ASSERT_TRUE(StartAndWaitForMainWindow(zolt, Options(folder)));
+    EXPECT_TRUE(VersionWritten(folder)) << ReadFileBytes(folder.IniPath());
+    std::string bytes = ReadFileBytes(folder.IniPath());
     EXPECT_NE(std::string::npos, bytes.find("[ZOLT]")) << bytes;
     EXPECT_NE(std::string::npos, bytes.find("Version=1.6.1.6")) << bytes;
 }
@@ -341,18 +312,18 @@ TEST_F(StartupEndToEnd, FirstStartWritesTheVersion)
 TEST_F(StartupEndToEnd, InstalledInADeepFolderStillReadsItsVersion)
 {
     // The program's own path is no user-visible path: it may be longer than 79.
-    std::string deep = work.File("a folder with a rather long name, deeper than eighty characters");
+    std::string deep = folder.File("a folder with a rather long name, deeper than eighty characters");
     ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
     for (const char *file : {"zolt.exe", "bwcc.dll", "Winctl.dll", "sendkeys.dll"})
         ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\" + file).c_str(), (deep + "\\" + file).c_str(), FALSE))
             << file;
     ASSERT_GT(deep.size() + 9, 80u);
-    SeedSettings(work);
-    StartOptions options = Options(work);
+    SeedSettings(folder);
+    StartOptions options = Options(folder);
     options.program = deep + "\\zolt.exe";
     ASSERT_TRUE(StartAndWaitForMainWindow(zolt, options));
     EXPECT_TRUE(boxesSeen.empty()) << boxesSeen.front();
-    EXPECT_TRUE(VersionWritten(work)) << ReadFileBytes(work.IniPath());
+    EXPECT_TRUE(VersionWritten(folder)) << ReadFileBytes(folder.IniPath());
     zolt.Close();
 }
 
@@ -378,10 +349,10 @@ TEST_F(StartupEndToEnd, OnTopMustReadTrueInCapitals)
 
 TEST_F(StartupEndToEnd, NegativeLeftSurvivesAMove)
 {
-    SeedSettings(work);
-    work.WriteIni("zolt", "Left", "-4");
-    work.WriteIni("zolt", "Top", "10");
-    HWND main = StartAndWaitForMainWindow(zolt, Options(work));
+    SeedSettings(folder);
+    folder.WriteIni("zolt", "Left", "-4");
+    folder.WriteIni("zolt", "Top", "10");
+    HWND main = StartAndWaitForMainWindow(zolt, Options(folder));
     ASSERT_TRUE(main);
     RECT rect = WindowRect(main);
     EXPECT_EQ(-4, rect.left);
@@ -389,9 +360,9 @@ TEST_F(StartupEndToEnd, NegativeLeftSurvivesAMove)
 
     // Moved down only: the position is written back, the negative Left with it.
     ASSERT_TRUE(SetWindowPos(main, nullptr, -4, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "Top") == "60"; }, 5000))
-        << work.ReadIni("zolt", "Top");
-    EXPECT_EQ("-4", work.ReadIni("zolt", "Left"));
+    EXPECT_TRUE(WaitUntil([&]() { return folder.ReadIni("zolt", "Top") == "60"; }, 5000))
+        << folder.ReadIni("zolt", "Top");
+    EXPECT_EQ("-4", folder.ReadIni("zolt", "Left"));
     EXPECT_EQ(-4, WindowRect(main).left);
 }
 
@@ -412,18 +383,18 @@ public:
 TEST_F(StartupEndToEnd, ZoltIniFileKeepsTheWindowsDirectoryUntouched)
 {
     WindowsDirectoryIni windowsIni;
-    SeedSettings(work);
-    HWND main = StartAndWaitForMainWindow(zolt, Options(work));
+    SeedSettings(folder);
+    HWND main = StartAndWaitForMainWindow(zolt, Options(folder));
     ASSERT_TRUE(main);
     ASSERT_TRUE(SetWindowPos(main, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "Top") == "30"; }, 5000));
+    EXPECT_TRUE(WaitUntil([&]() { return folder.ReadIni("zolt", "Top") == "30"; }, 5000));
     zolt.Close();
-    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+    EXPECT_EQ("1.6.1.6", folder.ReadIni("ZOLT", "Version"));
     EXPECT_FALSE(FileExists(windowsIni.path));
 
     // Without the variable the same start does use the Windows directory.
     WriteIni(windowsIni.path, "zolt", "ExecPath", "C:\\BIN\\PGP.EXE");
-    StartOptions options = Options(work);
+    StartOptions options = Options(folder);
     options.environment.Unset("ZOLTINIFILE");
     Process plain;
     ASSERT_TRUE(StartAndWaitForMainWindow(plain, options));
