@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "ringmaker.h"
+#include "zolt_session.h"
 
 using namespace driver;
 
@@ -16,35 +17,13 @@ const DWORD kTimeout = 30000;
 const UINT kCommandShowKeys = 1031;
 const int kKeys = 250;
 
-class ShowKeysEndToEnd : public ::testing::Test {
+class ShowKeysEndToEnd : public ZoltSession {
 protected:
-    void SetUp() override
+    void Prepare() override
     {
-        ASSERT_EQ("", ZoltWindowLeftOpen());
-        ringFolder = folder.File("ring");
-        pgpFolder = folder.File("pgp");
-        CreateDirectoryA(ringFolder.c_str(), nullptr);
-        CreateDirectoryA(pgpFolder.c_str(), nullptr);
-        ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), (pgpFolder + "\\pgp.exe").c_str(), FALSE));
+        UseCompanion();
         std::vector<uint8_t> ring = ringmaker::MakeRing(kKeys);
         ASSERT_TRUE(WriteFileBytes(ringFolder + "\\pubring.pgp", std::string(ring.begin(), ring.end())));
-        folder.WriteIni("zolt", "ExecPath", (pgpFolder + "\\pgp.exe").c_str());
-
-        StartOptions options;
-        options.program = ZoltPath();
-        options.environment = folder.Env();
-        options.environment.Set("PGPPATH", ringFolder);
-        options.workDir = folder.Path();
-        ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
-        main = WaitForWindow(zolt, "zolt", kTimeout);
-        ASSERT_NE(nullptr, main);
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && zolt.Running())
-            std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-        zolt.Close();
     }
 
     // Opens the list from the menu command, counts its keys and cancels it.
@@ -72,11 +51,6 @@ protected:
         WaitForWindowGone(dialog, kTimeout);
         return count;
     }
-
-    WorkFolder folder;
-    std::string ringFolder, pgpFolder;
-    Process zolt;
-    HWND main = nullptr;
 };
 
 TEST_F(ShowKeysEndToEnd, ListsEveryKeyAndTheSecondOpeningRunsNoPgp)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "zolt_session.h"
 
 using namespace driver;
 
@@ -17,31 +18,14 @@ const int kToolAutoExec = 112, kToolAdd = 108;
 const int kDefinePrograms = 1024;
 const int kMe = 104, kLookup = 105, kKeyList = 101, kKeySearch = 102;
 
-class SetupEndToEnd : public ::testing::Test {
+class SetupEndToEnd : public ZoltTest {
 protected:
-    void SetUp() override { ASSERT_EQ("", ZoltWindowLeftOpen()); }
-    void TearDown() override
-    {
-        if (HasFailure() && zolt.Running())
-            std::printf("windows of zolt.exe:\n%s", DescribeWindows(zolt.Id()).c_str());
-        zolt.Close();
-    }
-
-    bool Start()
-    {
-        StartOptions options;
-        options.environment = work.Env();
-        options.workDir = work.Path();
-        return zolt.Start(options);
-    }
+    bool Start() { return zolt.Start(Options(folder)); }
 
     HWND Dialog(const char *title)
     {
         return WaitForWindow(zolt, "#32770", kTimeout, [&](HWND w) { return WindowText(w) == title; });
     }
-
-    WorkFolder work;
-    Process zolt;
 };
 
 std::string Text(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
@@ -75,12 +59,12 @@ std::string Upper(std::string text)
 
 TEST_F(SetupEndToEnd, FirstStartFindsPgpAndSavesTheSetup)
 {
-    ASSERT_FALSE(FileExists(work.IniPath()));
+    ASSERT_FALSE(FileExists(folder.IniPath()));
     for (const char *dir : {"tools", "tools\\pgp26", "old"})
-        ASSERT_TRUE(CreateDirectoryA(work.File(dir).c_str(), nullptr));
-    ASSERT_TRUE(WriteFileBytes(work.File("tools\\pgp26\\PGP.EXE"), "MZ"));
-    ASSERT_TRUE(WriteFileBytes(work.File("old\\pgp.exe"), "MZ"));
-    std::string chosen = Upper(work.File("tools\\pgp26\\PGP.EXE"));
+        ASSERT_TRUE(CreateDirectoryA(folder.File(dir).c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(folder.File("tools\\pgp26\\PGP.EXE"), "MZ"));
+    ASSERT_TRUE(WriteFileBytes(folder.File("old\\pgp.exe"), "MZ"));
+    std::string chosen = Upper(folder.File("tools\\pgp26\\PGP.EXE"));
 
     ASSERT_TRUE(Start()) << zolt.Error();
     HWND setup = Dialog("Setup for ZOLT");
@@ -98,7 +82,7 @@ TEST_F(SetupEndToEnd, FirstStartFindsPgpAndSavesTheSetup)
     HWND list = GetDlgItem(search, kHitList);
     std::vector<std::string> hits = ListItems(list);
     // The folder ZOLT lives in is searched too, also where its drive is not.
-    for (const std::string &mine : {chosen, Upper(work.File("old\\pgp.exe")), Upper(beside)})
+    for (const std::string &mine : {chosen, Upper(folder.File("old\\pgp.exe")), Upper(beside)})
         EXPECT_NE(hits.end(), std::find(hits.begin(), hits.end(), mine)) << mine;
 
     // More than one hit and none chosen: the user is asked to choose.
@@ -128,20 +112,20 @@ TEST_F(SetupEndToEnd, FirstStartFindsPgpAndSavesTheSetup)
     // The main window writes its place as it shows: read once the file is quiet.
     auto allSaved = [&]() {
         for (const auto &s : saved)
-            if (work.ReadIni("zolt", s.key, "<missing>") != s.value)
+            if (folder.ReadIni("zolt", s.key, "<missing>") != s.value)
                 return false;
         return true;
     };
-    EXPECT_TRUE(WaitUntil(allSaved, 5000)) << ReadFileBytes(work.IniPath());
-    EXPECT_EQ("1.6.1.6", work.ReadIni("ZOLT", "Version"));
+    EXPECT_TRUE(WaitUntil(allSaved, 5000)) << ReadFileBytes(folder.IniPath());
+    EXPECT_EQ("1.6.1.6", folder.ReadIni("ZOLT", "Version"));
 }
 
 TEST_F(SetupEndToEnd, ProgramsMarkedAutoExecStartInMenuOrderBeforeTheMainWindow)
 {
-    work.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");
-    std::string record = work.File("started.txt");
+    folder.WriteIni("zolt", "ExecPath", "C:\\BIN\\PGP.EXE");
+    std::string record = folder.File("started.txt");
     for (const char *dir : {"A", "B"})
-        ASSERT_TRUE(CreateDirectoryA(work.File(dir).c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(folder.File(dir).c_str(), nullptr));
 
     ASSERT_TRUE(Start()) << zolt.Error();
     HWND main = WaitForWindow(zolt, "zolt", kTimeout);
@@ -156,10 +140,10 @@ TEST_F(SetupEndToEnd, ProgramsMarkedAutoExecStartInMenuOrderBeforeTheMainWindow)
         SetText(programs, kToolName, e.name);
         SetText(programs, kToolCommand, ProgramFolder() + "\\startrecorder.exe");
         SetText(programs, kToolParameters, record + " " + e.name);
-        SetText(programs, kToolDirectory, work.File(e.folder));
+        SetText(programs, kToolDirectory, folder.File(e.folder));
         SendMessageA(GetDlgItem(programs, kToolAutoExec), BM_SETCHECK, BST_CHECKED, 0);
         ASSERT_TRUE(PressButton(programs, kToolAdd));
-        ASSERT_TRUE(WaitUntil([&]() { return work.ReadIni("Apps", e.name) != ""; }, 5000)) << e.name;
+        ASSERT_TRUE(WaitUntil([&]() { return folder.ReadIni("Apps", e.name) != ""; }, 5000)) << e.name;
     }
     ASSERT_TRUE(PressButton(programs, IDOK));
     ASSERT_TRUE(WaitForWindowGone(programs, 5000));
@@ -170,7 +154,7 @@ TEST_F(SetupEndToEnd, ProgramsMarkedAutoExecStartInMenuOrderBeforeTheMainWindow)
     // the main window is still hidden.
     ASSERT_TRUE(Start()) << zolt.Error();
     ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
-    std::string expected = "&Zeta|" + work.File("A") + "|hidden\n&Alpha|" + work.File("B") + "|hidden\n";
+    std::string expected = "&Zeta|" + folder.File("A") + "|hidden\n&Alpha|" + folder.File("B") + "|hidden\n";
     EXPECT_TRUE(WaitUntil([&]() { return ReadFileBytes(record) == expected; }, 10000)) << ReadFileBytes(record);
 }
 
@@ -178,9 +162,9 @@ TEST_F(SetupEndToEnd, ProgramsMarkedAutoExecStartInMenuOrderBeforeTheMainWindow)
 // Browse or Search leave it, before OK) lists that ring for "Your Key".
 TEST_F(SetupEndToEnd, LookupListsTheRingOfTheProgramJustChosen)
 {
-    std::string ring = work.File("ring"), pgp = work.File("pgp26\\PGP.EXE");
+    std::string ring = folder.File("ring"), pgp = folder.File("pgp26\\PGP.EXE");
     ASSERT_TRUE(CreateDirectoryA(ring.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(work.File("pgp26").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(folder.File("pgp26").c_str(), nullptr));
     ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\pgp.exe").c_str(), pgp.c_str(), FALSE));
     for (const char *who : {"Alice Demo <alice@example.org>", "Bob Demo <bob@example.org>"}) {
         StartOptions make;
@@ -197,9 +181,9 @@ TEST_F(SetupEndToEnd, LookupListsTheRingOfTheProgramJustChosen)
     }
 
     StartOptions options;
-    options.environment = work.Env();
+    options.environment = folder.Env();
     options.environment.Set("PGPPATH", ring);
-    options.workDir = work.Path();
+    options.workDir = folder.Path();
     ASSERT_TRUE(zolt.Start(options)) << zolt.Error();
     HWND setup = Dialog("Setup for ZOLT");
     ASSERT_TRUE(setup) << DescribeWindows(zolt.Id());
@@ -226,7 +210,7 @@ TEST_F(SetupEndToEnd, LookupListsTheRingOfTheProgramJustChosen)
     ASSERT_TRUE(PressButton(setup, IDOK));
     ASSERT_TRUE(WaitForWindow(zolt, "zolt", kTimeout));
     // OK writes one key after the other, and the main window its size as it shows.
-    EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "ExecPath") == pgp; }, 5000));
-    EXPECT_TRUE(WaitUntil([&]() { return work.ReadIni("zolt", "Me") == "0x" + aliceId; }, 5000))
-        << work.ReadIni("zolt", "Me");
+    EXPECT_TRUE(WaitUntil([&]() { return folder.ReadIni("zolt", "ExecPath") == pgp; }, 5000));
+    EXPECT_TRUE(WaitUntil([&]() { return folder.ReadIni("zolt", "Me") == "0x" + aliceId; }, 5000))
+        << folder.ReadIni("zolt", "Me");
 }
