@@ -35,8 +35,8 @@ void PrintEditorText(HWND editorWindow, const LOGFONTA &fontRecord, HFONT editor
 void OpenPrintAbortDialog(HWND editorWindow);
 // Dialog 2700; section "Snapit" is written back however it ends.
 int ShowSnapSetup(HWND owner);
-// The editor's whole text into an open file (Save and the snapshot); false when a
-// write failed.
+// The editor's whole text into an open file (Save and the snapshot), encoded as
+// the text exchange encodes it for PGP; false when a write failed.
 bool WriteEditorLines(HANDLE file, HWND editor);
 // The Snap button: the editor's text into SnapFile, then SnapComm started with it.
 void TakeSnapshot(HWND processWindow, HWND editor);

@@ -93,7 +93,7 @@ LRESULT CALLBACK EditorKeys(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
     bool lineKey = wParam == VK_RETURN || wParam == VK_TAB;
     switch (message) {
     case WM_GETDLGCODE: {
-        LRESULT code = CallWindowProcA(g_process.editorProcedure, editor, message, wParam, lParam);
+        LRESULT code = CallWindowProcW(g_process.editorProcedure, editor, message, wParam, lParam);
         const MSG *msg = (const MSG *)lParam;
         if (msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_TAB) &&
             !CtrlHeld())
@@ -115,7 +115,7 @@ LRESULT CALLBACK EditorKeys(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
     default:
         break;
     }
-    return CallWindowProcA(g_process.editorProcedure, editor, message, wParam, lParam);
+    return CallWindowProcW(g_process.editorProcedure, editor, message, wParam, lParam);
 }
 
 // The dialog manager's loop knows no accelerators: the menu's keys are looked up
@@ -418,7 +418,9 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     PrepareDefaultPrinter();
     OpenMenuBar(window);
     CentreOnScreen(window);
-    g_process.editorProcedure = (WNDPROC)SetWindowLongPtrA(editor, GWLP_WNDPROC, (LONG_PTR)EditorKeys);
+    // A Unicode subclass: an ANSI one would turn every text sent to the editor
+    // into the code page's, and characters outside it into "?" and look-alikes.
+    g_process.editorProcedure = (WNDPROC)SetWindowLongPtrW(editor, GWLP_WNDPROC, (LONG_PTR)EditorKeys);
     g_process.accelerators = LoadAcceleratorsA(g_app.instance, "PROCESS");
     g_process.keyFilter = SetWindowsHookExA(WH_MSGFILTER, MenuKeyFilter, nullptr, GetCurrentThreadId());
     DragAcceptFiles(window, TRUE);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "exchange/exchange.h"
 #include "resources/resource.h"
 #include "views/views.h"
 #include "windows/output_windows.h"
@@ -90,9 +91,14 @@ int ShowSnapSetup(HWND owner)
 bool WriteEditorLines(HANDLE file, HWND editor)
 {
     // The text goes out as it stands, however long its lines: the file is the
-    // user's copy of it, not a picture of the screen.
-    std::string text((size_t)GetWindowTextLengthA(editor) + 1, '\0');
-    text.resize((size_t)GetWindowTextA(editor, &text[0], (int)text.size()));
+    // user's copy of it, not a picture of the screen. Its bytes are the ones PGP
+    // would get from the window. No byte-order mark: PGP and Import read these
+    // bytes by the same rule without one, and a mark would come back from either
+    // as a stray character at the start of the text.
+    int length = GetWindowTextLengthW(editor);
+    std::wstring wide((size_t)length + 1, L'\0');
+    wide.resize((size_t)GetWindowTextW(editor, &wide[0], length + 1));
+    std::string text = TextForPgp(wide);
     size_t done = 0;
     while (done < text.size()) {
         DWORD chunk = (DWORD)std::min<size_t>(text.size() - done, 1 << 20), written = 0;

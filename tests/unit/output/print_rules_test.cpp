@@ -76,6 +76,18 @@ TEST(PrintRules, WrappingKeepsEveryCharacterAndFitsThePage)
     EXPECT_LT(pieces.size(), longLine.size() / 100);
 }
 
+TEST(PrintRules, WideTextIsNeverCutInsideASurrogatePair)
+{
+    // Three rows of three, each pair counted as the two units it is.
+    const std::wstring line = {L'a', L'b', 0xD83D, 0xDE00, L'c', 0xD83D, 0xDE00};
+    auto units = [](const std::wstring &s) { return (int)s.size(); };
+    EXPECT_EQ((std::vector<std::wstring>{{L'a', L'b'}, {0xD83D, 0xDE00, L'c'}, {0xD83D, 0xDE00}}),
+              WrapToWidth(line, 3, units));
+    // Not even one unit fits: the pair goes whole.
+    EXPECT_EQ((std::vector<std::wstring>{{0xD83D, 0xDE00}, {L'c'}}),
+              WrapToWidth(std::wstring{0xD83D, 0xDE00, L'c'}, 0, units));
+}
+
 TEST(PrintRules, SnapshotFileIsOneArgumentWhateverItsName)
 {
     const struct {

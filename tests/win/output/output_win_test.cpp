@@ -54,16 +54,37 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE *, const ENHMETARECORD *record, int,
         if (record->iType == EMR_EXTTEXTOUTA) {
             text.assign(start, out->emrtext.nChars);
         } else {
-            int n = WideCharToMultiByte(CP_ACP, 0, (const wchar_t *)start, (int)out->emrtext.nChars, nullptr, 0,
+            // As UTF-8, so that a character drawn as "?" or a look-alike shows.
+            int n = WideCharToMultiByte(CP_UTF8, 0, (const wchar_t *)start, (int)out->emrtext.nChars, nullptr, 0,
                                         nullptr, nullptr);
             text.resize((size_t)n);
-            WideCharToMultiByte(CP_ACP, 0, (const wchar_t *)start, (int)out->emrtext.nChars, &text[0], n, nullptr,
+            WideCharToMultiByte(CP_UTF8, 0, (const wchar_t *)start, (int)out->emrtext.nChars, &text[0], n, nullptr,
                                 nullptr);
         }
         if (!text.empty())
             pages->back().push_back({out->emrtext.ptlReference.x, out->emrtext.ptlReference.y, text});
     }
     return 1;
+}
+
+// Texts as the editor holds them, and the bytes a file gets: the ANSI bytes
+// (code page 1252 in the tests' prefix) where every character fits, else UTF-8.
+const struct {
+    const wchar_t *text;
+    const char *bytes;
+} kTexts[] = {
+    {L"plain text\r\nsecond line", "plain text\r\nsecond line"},
+    {L"caf\u00e9 5 \u20ac", "caf\xe9 5 \x80"},
+    {L"A\u03a9\u20ac\u4e00" L"B", "A\xce\xa9\xe2\x82\xac\xe4\xb8\x80" "B"},
+    {L"smile \U0001F600\r\nnext", "smile \xf0\x9f\x98\x80\r\nnext"},
+};
+
+std::string Utf8(const std::wstring &text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
+    return out;
 }
 
 class Printing : public MainWindowTest {
@@ -222,6 +243,19 @@ TEST_F(Printing, ALineWiderThanThePageIsPrintedWholeOverSeveralRows)
     EXPECT_GT(rows, 1);
 }
 
+TEST_F(Printing, EveryCharacterIsDrawnAsTheEditorHoldsIt)
+{
+    for (const auto &c : kTexts) {
+        SetWindowTextW(editor, c.text);
+        std::vector<Page> pages = Print(40);
+        ASSERT_EQ(1u, pages.size());
+        std::string drawn;
+        for (const std::string &line : Texts(pages[0]))
+            drawn += (drawn.empty() ? "" : "\r\n") + line;
+        EXPECT_EQ(Utf8(c.text), drawn);
+    }
+}
+
 TEST_F(Printing, TheAbortButtonEndsTheJobBeforeTheNextLine)
 {
     SetWindowTextA(editor, Numbered(100).c_str());
@@ -281,6 +315,17 @@ TEST_F(Snapshot, WithoutACommandOnlyTheFileIsWritten)
     box.Stop();
     EXPECT_FALSE(box.Result().found);
     EXPECT_EQ("plain text", ReadFileBytes(snap));
+}
+
+TEST_F(Snapshot, TheFileHoldsAnsiBytesWhereEveryCharacterFitsElseUtf8)
+{
+    std::string snap = folder + "\\snap.txt";
+    SetSnapshot(snap, "", 1);
+    for (const auto &c : kTexts) {
+        SetWindowTextW(editor, c.text);
+        TakeSnapshot(editorWindow, editor);
+        EXPECT_EQ(c.bytes, ReadFileBytes(snap)) << Utf8(c.text);
+    }
 }
 
 TEST_F(Snapshot, FailuresAreReportedWithTheirName)
