@@ -120,3 +120,13 @@ std::string SnapshotCommandLine(const std::string &command, const std::string &f
     bool quote = file.empty() || file.find_first_of(" \t&|<>^()%!;,=") != std::string::npos;
     return command + " " + (quote ? "\"" + file + "\"" : file);
 }
+
+std::string SnapshotFilePath(const std::string &snapFile, const std::string &tempFolder)
+{
+    bool placed = (snapFile.size() >= 2 && snapFile[1] == ':') ||
+                  (!snapFile.empty() && (snapFile[0] == '\\' || snapFile[0] == '/'));
+    if (placed || tempFolder.empty())
+        return snapFile;
+    char last = tempFolder.back();
+    return tempFolder + (last == '\\' || last == '/' ? "" : "\\") + snapFile;
+}

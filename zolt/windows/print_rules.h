@@ -32,3 +32,7 @@ std::vector<std::wstring> WrapToWidth(const std::wstring &line, int room,
 // SnapComm, a blank and SnapFile, the file quoted when it holds a blank or a
 // character that a command interpreter would act on.
 std::string SnapshotCommandLine(const std::string &command, const std::string &file);
+
+// Where the snapshot is written: a relative SnapFile inside the TEMP folder, one
+// with a drive or a leading backslash where it says.
+std::string SnapshotFilePath(const std::string &snapFile, const std::string &tempFolder);

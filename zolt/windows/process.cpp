@@ -2,7 +2,7 @@
 // Reply, New Message and the conventional decryption of a read-only window. It
 // opens by decrypting (or empty), lets the user edit, and OK puts the text back
 // into the target and encrypts it there. Its text reaches a file only through
-// Save, after a warning, or through the user's own snapshot file.
+// Save, after a warning, or through the snapshot, after the same warning once a run.
 #include "operations/operations.h"
 #include "windows/output_windows.h"
 
@@ -290,7 +290,7 @@ void SystemErrorBox(HWND owner, const std::string &caption)
 
 void Save(HWND window)
 {
-    if (ShowStringMessage(window, IDS_SAVEPLAIN, "HEY!", MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+    if (!AgreesToPlaintextFile(window))
         return;
     char path[MAX_PATH] = "";
     strncpy(path, g_process.savePath.c_str(), sizeof path - 1);

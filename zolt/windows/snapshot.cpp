@@ -88,6 +88,11 @@ int ShowSnapSetup(HWND owner)
     return result;
 }
 
+bool AgreesToPlaintextFile(HWND owner)
+{
+    return ShowStringMessage(owner, IDS_SAVEPLAIN, "HEY!", MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+}
+
 bool WriteEditorLines(HANDLE file, HWND editor)
 {
     // The text goes out as it stands, however long its lines: the file is the
@@ -111,8 +116,22 @@ bool WriteEditorLines(HANDLE file, HWND editor)
 
 void TakeSnapshot(HWND processWindow, HWND editor)
 {
-    const SnapshotSettings &s = g_snapshotSettings;
-    const char *name = s.SnapFile.c_str();
+    SnapshotSettings &s = g_snapshotSettings;
+    // The snapshot is plaintext on disk as much as a saved file is.
+    if (!s.PlaintextAgreed) {
+        if (!AgreesToPlaintextFile(processWindow))
+            return;
+        s.PlaintextAgreed = true;
+    }
+    // A bare name would land in whatever the current folder happens to be.
+    std::string temp = EnvironmentValue("TEMP");
+    if (temp.empty()) {
+        char folder[MAX_PATH] = "";
+        GetTempPathA(sizeof folder, folder);
+        temp = folder;
+    }
+    const std::string path = SnapshotFilePath(s.SnapFile, temp);
+    const char *name = path.c_str();
     int fd = _open(name, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         MessageBoxA(processWindow, strerror(errno), name, MB_OK | MB_ICONSTOP);
@@ -132,7 +151,7 @@ void TakeSnapshot(HWND processWindow, HWND editor)
     if (s.SnapComm.empty())
         return;
 
-    std::string commandLine = SnapshotCommandLine(s.SnapComm, s.SnapFile);
+    std::string commandLine = SnapshotCommandLine(s.SnapComm, path);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -153,7 +172,10 @@ void TakeSnapshot(HWND processWindow, HWND editor)
         // The rest of the program stays alive meanwhile; a cancelled wait stops
         // waiting and the program runs on.
         HANDLE process = started.hProcess;
-        WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE);
+        // Only a command that has ended is done with the file.
+        if (WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE) ==
+            WaitEnd::Done)
+            WipeFile(name);
         ShowWindow(processWindow, SW_RESTORE);
     }
     CloseHandle(started.hProcess);

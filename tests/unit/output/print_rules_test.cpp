@@ -88,6 +88,22 @@ TEST(PrintRules, WideTextIsNeverCutInsideASurrogatePair)
               WrapToWidth(std::wstring{0xD83D, 0xDE00, L'c'}, 0, units));
 }
 
+TEST(PrintRules, ARelativeSnapshotFileGoesIntoTemp)
+{
+    const struct {
+        const char *file, *temp, *path;
+    } cases[] = {
+        {"SNAPFILE", "C:\\TEMP", "C:\\TEMP\\SNAPFILE"},
+        {"snaps\\one.txt", "C:\\TEMP\\", "C:\\TEMP\\snaps\\one.txt"},
+        {"D:\\snaps\\one.txt", "C:\\TEMP", "D:\\snaps\\one.txt"},
+        {"D:one.txt", "C:\\TEMP", "D:one.txt"},
+        {"\\snaps\\one.txt", "C:\\TEMP", "\\snaps\\one.txt"},
+        {"\\\\server\\share\\one.txt", "C:\\TEMP", "\\\\server\\share\\one.txt"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.path, SnapshotFilePath(c.file, c.temp)) << c.file;
+}
+
 TEST(PrintRules, SnapshotFileIsOneArgumentWhateverItsName)
 {
     const struct {

@@ -276,11 +276,13 @@ TEST_F(Printing, TheAbortButtonEndsTheJobBeforeTheNextLine)
 
 class Snapshot : public Printing {
 protected:
-    void SetSnapshot(const std::string &file, const std::string &command, int sync)
+    // `warned`: the user has said Yes to the first Snap's warning in this run.
+    void SetSnapshot(const std::string &file, const std::string &command, int sync, bool warned = true)
     {
         g_snapshotSettings.SnapFile = file;
         g_snapshotSettings.SnapComm = command;
         g_snapshotSettings.Sync = sync;
+        g_snapshotSettings.PlaintextAgreed = warned;
     }
     std::string Recorder(const std::string &record) const
     {
@@ -296,13 +298,17 @@ TEST_F(Snapshot, WritesTheWholeTextAndRunsTheCommandWithTheFileAsOneArgument)
         text += std::string(1000 + i % 700, (char)('a' + i % 26)) + (i % 3 ? "\r\n" : " \t ");
     SetWindowTextA(editor, text.c_str());
     std::string snap = folder + "\\my snap & co.txt", record = folder + "\\record.txt";
-    SetSnapshot(snap, Recorder(record), 1);
+    SetSnapshot(snap, "", 1);
     TakeSnapshot(editorWindow, editor);
     EXPECT_EQ(text, ReadFileBytes(snap));
-    // Sync: the program has run and ended by the time the snapshot returns.
+    SetSnapshot(snap, Recorder(record), 1);
+    TakeSnapshot(editorWindow, editor);
+    // Sync: the program has run and ended by the time the snapshot returns, and
+    // the file it was given is gone.
     std::string line = ReadFileBytes(record);
     EXPECT_EQ(0u, line.find(snap + "|")) << line;
     EXPECT_FALSE(IsIconic(editorWindow));
+    EXPECT_FALSE(driver::FileExists(snap));
 }
 
 TEST_F(Snapshot, WithoutACommandOnlyTheFileIsWritten)
@@ -326,6 +332,59 @@ TEST_F(Snapshot, TheFileHoldsAnsiBytesWhereEveryCharacterFitsElseUtf8)
         TakeSnapshot(editorWindow, editor);
         EXPECT_EQ(c.bytes, ReadFileBytes(snap)) << Utf8(c.text);
     }
+}
+
+std::vector<std::string> g_wiped;
+void RecordWipe(const char *path, int pass)
+{
+    if (pass == 4)
+        g_wiped.push_back(path);
+}
+
+TEST_F(Snapshot, ARelativeFileGoesIntoTempAndIsWipedOnceASynchronousCommandHasEnded)
+{
+    SetWindowTextA(editor, "plain text");
+    std::string record = folder + "\\record.txt", inTemp = folder + "\\temp\\SNAPFILE";
+    g_wiped.clear();
+    g_wipePassHook = RecordWipe;
+    SetSnapshot("SNAPFILE", Recorder(record), 1);
+    TakeSnapshot(editorWindow, editor);
+    EXPECT_EQ(0u, ReadFileBytes(record).find(inTemp + "|")) << ReadFileBytes(record);
+    EXPECT_EQ(std::vector<std::string>{inTemp}, g_wiped);
+    EXPECT_FALSE(driver::FileExists(inTemp));
+    EXPECT_FALSE(driver::FileExists("SNAPFILE")) << "the current folder";
+
+    // Without Sync the command may be reading it still: it stays.
+    SetSnapshot("SNAPFILE", Recorder(record), 0);
+    TakeSnapshot(editorWindow, editor);
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(record).find(inTemp + "|", 1) != std::string::npos; }));
+    EXPECT_EQ("plain text", ReadFileBytes(inTemp));
+    EXPECT_EQ(1u, g_wiped.size());
+    g_wipePassHook = nullptr;
+    DeleteFileA(inTemp.c_str());
+}
+
+TEST_F(Snapshot, TheFirstSnapOfARunAsksAsSaveDoes)
+{
+    SetWindowTextA(editor, "plain text");
+    std::string snap = folder + "\\snap.txt";
+    SetSnapshot(snap, "", 1, false);
+    for (int press : {IDNO, IDCANCEL, IDYES}) {
+        BoxWatcher box(press);
+        TakeSnapshot(editorWindow, editor);
+        BoxInfo info = box.Result();
+        EXPECT_EQ("HEY!", info.caption);
+        EXPECT_EQ("Are you sure you want to save unencrypted text?", info.text);
+        EXPECT_EQ((std::vector<int>{IDYES, IDNO, IDCANCEL}), info.buttons);
+        EXPECT_EQ(IDNO, info.defaultButton);
+        EXPECT_EQ(press == IDYES, driver::FileExists(snap)) << press;
+    }
+    DeleteFileA(snap.c_str());
+    BoxWatcher box(IDOK, 1000);
+    TakeSnapshot(editorWindow, editor);
+    box.Stop();
+    EXPECT_FALSE(box.Result().found) << "asked again";
+    EXPECT_EQ("plain text", ReadFileBytes(snap));
 }
 
 TEST_F(Snapshot, FailuresAreReportedWithTheirName)
