@@ -9,6 +9,8 @@
 struct SnapshotSettings {
     std::string SnapFile, SnapComm;
     int Sync = 0;
+    // The user said Yes to the plaintext warning at a Snap of this run.
+    bool PlaintextAgreed = false;
 };
 extern SnapshotSettings g_snapshotSettings;
 void ReadSnapshotSettings();
@@ -35,10 +37,14 @@ void PrintEditorText(HWND editorWindow, const LOGFONTA &fontRecord, HFONT editor
 void OpenPrintAbortDialog(HWND editorWindow);
 // Dialog 2700; section "Snapit" is written back however it ends.
 int ShowSnapSetup(HWND owner);
-// The editor's whole text into an open file (Save and the snapshot); false when a
-// write failed.
+// Save's warning before plaintext goes to a file; true when the user says Yes.
+bool AgreesToPlaintextFile(HWND owner);
+// The editor's whole text into an open file (Save and the snapshot), encoded as
+// the text exchange encodes it for PGP; false when a write failed.
 bool WriteEditorLines(HANDLE file, HWND editor);
-// The Snap button: the editor's text into SnapFile, then SnapComm started with it.
+// The Snap button: the run's first Snap asks as Save does; the editor's text into
+// SnapFile (a relative name inside TEMP), then SnapComm started with it. With
+// Sync, the file is wiped once the command has ended.
 void TakeSnapshot(HWND processWindow, HWND editor);
 INT_PTR CALLBACK FNPRTABORTWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FNSNAPITWNDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -34,10 +34,12 @@ PrintState g_print;
 // Shared by Print Setup and Print, so the printer chosen in one is used by the other.
 PRINTDLGA g_printRecord;
 
-std::string WholeText(HWND editor)
+// Wide, as the editor holds it: the ANSI calls would print "?" or a look-alike
+// for every character outside the code page.
+std::wstring WholeText(HWND editor)
 {
-    std::string text((size_t)GetWindowTextLengthA(editor) + 1, '\0');
-    text.resize((size_t)GetWindowTextA(editor, &text[0], (int)text.size()));
+    std::wstring text((size_t)GetWindowTextLengthW(editor) + 1, L'\0');
+    text.resize((size_t)GetWindowTextW(editor, &text[0], (int)text.size()));
     return text;
 }
 
@@ -47,15 +49,15 @@ struct LineSpan {
 
 // Where each line the editor shows begins and how long it is, however long: the
 // count of EM_GETLINE is 16 bits.
-std::vector<LineSpan> EditorLines(HWND editor, const std::string &text)
+std::vector<LineSpan> EditorLines(HWND editor, const std::wstring &text)
 {
     std::vector<LineSpan> lines;
-    int count = (int)SendMessageA(editor, EM_GETLINECOUNT, 0, 0);
+    int count = (int)SendMessageW(editor, EM_GETLINECOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
-        LRESULT start = SendMessageA(editor, EM_LINEINDEX, (WPARAM)i, 0);
+        LRESULT start = SendMessageW(editor, EM_LINEINDEX, (WPARAM)i, 0);
         if (start < 0 || (size_t)start > text.size())
             start = (LRESULT)text.size();
-        size_t length = (size_t)SendMessageA(editor, EM_LINELENGTH, (WPARAM)start, 0);
+        size_t length = (size_t)SendMessageW(editor, EM_LINELENGTH, (WPARAM)start, 0);
         lines.push_back({(size_t)start, std::min(length, text.size() - (size_t)start)});
     }
     return lines;
@@ -160,14 +162,14 @@ PrintOutcome PrintEditorLines(HWND editorWindow, PrintDevice &device, const LOGF
     g_print.y = g_print.lineHeight;
     g_print.abortRequested = false;
     HGDIOBJ original = SelectObject(dc, printerFont);
-    auto width = [dc](const std::string &piece) {
-        return (int)LOWORD(GetTabbedTextExtentA(dc, piece.c_str(), (int)piece.size(), 0, nullptr));
+    auto width = [dc](const std::wstring &piece) {
+        return (int)LOWORD(GetTabbedTextExtentW(dc, piece.c_str(), (int)piece.size(), 0, nullptr));
     };
 
     SendMessageA(editorWindow, WM_COMMAND, MAKEWPARAM(kOpenAbortDialogCommand, BN_CLICKED), 0);
     // What is printed is the text as the job began; the user may go on typing,
     // or close the window.
-    std::string text = WholeText(editor);
+    std::wstring text = WholeText(editor);
     std::vector<LineSpan> lines = EditorLines(editor, text);
     int count = (int)lines.size();
 
@@ -191,7 +193,7 @@ PrintOutcome PrintEditorLines(HWND editorWindow, PrintDevice &device, const LOGF
                 SetDlgItemTextA(g_print.abortDialog, IDC_PRTABORT_PROGRESS, ProgressText(i, count).c_str());
             // A line wider than the page goes on over the next rows instead of
             // running off the paper.
-            for (const std::string &piece : WrapToWidth(text.substr(lines[i].start, lines[i].length), pageWidth, width)) {
+            for (const std::wstring &piece : WrapToWidth(text.substr(lines[i].start, lines[i].length), pageWidth, width)) {
                 if (StartsNewPage(row, g_print.linesPerPage)) {
                     if (device.endPage(dc) <= 0 || device.startPage(dc) <= 0) {
                         outcome.aborted = true;
@@ -201,7 +203,7 @@ PrintOutcome PrintEditorLines(HWND editorWindow, PrintDevice &device, const LOGF
                     SelectObject(dc, printerFont);
                     g_print.y = g_print.lineHeight;
                 }
-                TabbedTextOutA(dc, 0, g_print.y, piece.c_str(), (int)piece.size(), 0, nullptr, 0);
+                TabbedTextOutW(dc, 0, g_print.y, piece.c_str(), (int)piece.size(), 0, nullptr, 0);
                 g_print.y += g_print.lineHeight;
                 ++row;
             }

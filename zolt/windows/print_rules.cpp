@@ -30,10 +30,17 @@ std::string ProgressText(int line, int count)
 
 namespace {
 
+bool CutsPair(const std::string &, size_t) { return false; }
+bool CutsPair(const std::wstring &line, size_t at)
+{
+    return at > 0 && at < line.size() && line[at - 1] >= 0xD800 && line[at - 1] <= 0xDBFF && line[at] >= 0xDC00 &&
+           line[at] <= 0xDFFF;
+}
+
 // The longest length from `from` whose piece still fits: grows by doubling and
 // then halves back, so a long line costs about as much as the pieces it gives.
-size_t FittingLength(const std::string &line, size_t from, int room,
-                     const std::function<int(const std::string &)> &width)
+template <class Text>
+size_t FittingLength(const Text &line, size_t from, int room, const std::function<int(const Text &)> &width)
 {
     size_t left = line.size() - from;
     auto fits = [&](size_t n) { return width(line.substr(from, n)) <= room; };
@@ -65,20 +72,25 @@ size_t FittingLength(const std::string &line, size_t from, int room,
     return good;
 }
 
-} // namespace
-
-std::vector<std::string> WrapToWidth(const std::string &line, int room,
-                                     const std::function<int(const std::string &)> &width)
+template <class Text>
+std::vector<Text> Wrap(const Text &line, int room, const std::function<int(const Text &)> &width)
 {
-    std::vector<std::string> pieces;
+    std::vector<Text> pieces;
     size_t from = 0;
     while (from < line.size()) {
         size_t length = FittingLength(line, from, room, width);
         if (from + length < line.size()) {
             // Break after the last blank of the piece, unless that leaves it short.
-            size_t blank = line.find_last_of(" \t", from + length - 1);
-            if (blank != std::string::npos && blank >= from && blank + 1 - from > length / 2)
+            size_t blank = line.find_last_of(Text{' ', '\t'}, from + length - 1);
+            if (blank != Text::npos && blank >= from && blank + 1 - from > length / 2)
                 length = blank + 1 - from;
+        }
+        // Half a character drawn alone is no character at all.
+        if (CutsPair(line, from + length)) {
+            if (length > 1)
+                --length;
+            else
+                ++length;
         }
         pieces.push_back(line.substr(from, length));
         from += length;
@@ -88,9 +100,33 @@ std::vector<std::string> WrapToWidth(const std::string &line, int room,
     return pieces;
 }
 
+} // namespace
+
+std::vector<std::string> WrapToWidth(const std::string &line, int room,
+                                     const std::function<int(const std::string &)> &width)
+{
+    return Wrap(line, room, width);
+}
+
+std::vector<std::wstring> WrapToWidth(const std::wstring &line, int room,
+                                      const std::function<int(const std::wstring &)> &width)
+{
+    return Wrap(line, room, width);
+}
+
 std::string SnapshotCommandLine(const std::string &command, const std::string &file)
 {
     // A Windows file name cannot hold a double quote, so quoting is all it takes.
     bool quote = file.empty() || file.find_first_of(" \t&|<>^()%!;,=") != std::string::npos;
     return command + " " + (quote ? "\"" + file + "\"" : file);
+}
+
+std::string SnapshotFilePath(const std::string &snapFile, const std::string &tempFolder)
+{
+    bool placed = (snapFile.size() >= 2 && snapFile[1] == ':') ||
+                  (!snapFile.empty() && (snapFile[0] == '\\' || snapFile[0] == '/'));
+    if (placed || tempFolder.empty())
+        return snapFile;
+    char last = tempFolder.back();
+    return tempFolder + (last == '\\' || last == '/' ? "" : "\\") + snapFile;
 }

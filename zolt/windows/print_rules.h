@@ -25,7 +25,14 @@ std::string ProgressText(int line, int count);
 // together give the line back unchanged. An empty line gives one empty piece.
 std::vector<std::string> WrapToWidth(const std::string &line, int room,
                                      const std::function<int(const std::string &)> &width);
+// The same for UTF-16 text, which is never cut inside a surrogate pair.
+std::vector<std::wstring> WrapToWidth(const std::wstring &line, int room,
+                                      const std::function<int(const std::wstring &)> &width);
 
 // SnapComm, a blank and SnapFile, the file quoted when it holds a blank or a
 // character that a command interpreter would act on.
 std::string SnapshotCommandLine(const std::string &command, const std::string &file);
+
+// Where the snapshot is written: a relative SnapFile inside the TEMP folder, one
+// with a drive or a leading backslash where it says.
+std::string SnapshotFilePath(const std::string &snapFile, const std::string &tempFolder);

@@ -2,7 +2,7 @@
 // Reply, New Message and the conventional decryption of a read-only window. It
 // opens by decrypting (or empty), lets the user edit, and OK puts the text back
 // into the target and encrypts it there. Its text reaches a file only through
-// Save, after a warning, or through the user's own snapshot file.
+// Save, after a warning, or through the snapshot, after the same warning once a run.
 #include "operations/operations.h"
 #include "windows/output_windows.h"
 
@@ -93,7 +93,7 @@ LRESULT CALLBACK EditorKeys(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
     bool lineKey = wParam == VK_RETURN || wParam == VK_TAB;
     switch (message) {
     case WM_GETDLGCODE: {
-        LRESULT code = CallWindowProcA(g_process.editorProcedure, editor, message, wParam, lParam);
+        LRESULT code = CallWindowProcW(g_process.editorProcedure, editor, message, wParam, lParam);
         const MSG *msg = (const MSG *)lParam;
         if (msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_TAB) &&
             !CtrlHeld())
@@ -115,7 +115,7 @@ LRESULT CALLBACK EditorKeys(HWND editor, UINT message, WPARAM wParam, LPARAM lPa
     default:
         break;
     }
-    return CallWindowProcA(g_process.editorProcedure, editor, message, wParam, lParam);
+    return CallWindowProcW(g_process.editorProcedure, editor, message, wParam, lParam);
 }
 
 // The dialog manager's loop knows no accelerators: the menu's keys are looked up
@@ -287,7 +287,7 @@ void SystemErrorBox(HWND owner, const std::string &caption)
 
 void Save(HWND window)
 {
-    if (ShowStringMessage(window, IDS_SAVEPLAIN, "HEY!", MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+    if (!AgreesToPlaintextFile(window))
         return;
     char path[MAX_PATH] = "";
     strncpy(path, g_process.savePath.c_str(), sizeof path - 1);
@@ -418,7 +418,9 @@ BOOL OnInitDialog(HWND window, HWND, LPARAM)
     PrepareDefaultPrinter();
     OpenMenuBar(window);
     CentreOnScreen(window);
-    g_process.editorProcedure = (WNDPROC)SetWindowLongPtrA(editor, GWLP_WNDPROC, (LONG_PTR)EditorKeys);
+    // A Unicode subclass: an ANSI one would turn every text sent to the editor
+    // into the code page's, and characters outside it into "?" and look-alikes.
+    g_process.editorProcedure = (WNDPROC)SetWindowLongPtrW(editor, GWLP_WNDPROC, (LONG_PTR)EditorKeys);
     g_process.accelerators = LoadAcceleratorsA(g_app.instance, "PROCESS");
     g_process.keyFilter = SetWindowsHookExA(WH_MSGFILTER, MenuKeyFilter, nullptr, GetCurrentThreadId());
     DragAcceptFiles(window, TRUE);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/core.h"
+#include "exchange/exchange.h"
 #include "resources/resource.h"
 #include "views/views.h"
 #include "windows/output_windows.h"
@@ -78,12 +79,22 @@ int ShowSnapSetup(HWND owner)
     return result;
 }
 
+bool AgreesToPlaintextFile(HWND owner)
+{
+    return ShowStringMessage(owner, IDS_SAVEPLAIN, "HEY!", MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES;
+}
+
 bool WriteEditorLines(HANDLE file, HWND editor)
 {
     // The text goes out as it stands, however long its lines: the file is the
-    // user's copy of it, not a picture of the screen.
-    std::string text((size_t)GetWindowTextLengthA(editor) + 1, '\0');
-    text.resize((size_t)GetWindowTextA(editor, &text[0], (int)text.size()));
+    // user's copy of it, not a picture of the screen. Its bytes are the ones PGP
+    // would get from the window. No byte-order mark: PGP and Import read these
+    // bytes by the same rule without one, and a mark would come back from either
+    // as a stray character at the start of the text.
+    int length = GetWindowTextLengthW(editor);
+    std::wstring wide((size_t)length + 1, L'\0');
+    wide.resize((size_t)GetWindowTextW(editor, &wide[0], length + 1));
+    std::string text = TextForPgp(wide);
     size_t done = 0;
     while (done < text.size()) {
         DWORD chunk = (DWORD)std::min<size_t>(text.size() - done, 1 << 20), written = 0;
@@ -96,8 +107,22 @@ bool WriteEditorLines(HANDLE file, HWND editor)
 
 void TakeSnapshot(HWND processWindow, HWND editor)
 {
-    const SnapshotSettings &s = g_snapshotSettings;
-    const char *name = s.SnapFile.c_str();
+    SnapshotSettings &s = g_snapshotSettings;
+    // The snapshot is plaintext on disk as much as a saved file is.
+    if (!s.PlaintextAgreed) {
+        if (!AgreesToPlaintextFile(processWindow))
+            return;
+        s.PlaintextAgreed = true;
+    }
+    // A bare name would land in whatever the current folder happens to be.
+    std::string temp = EnvironmentValue("TEMP");
+    if (temp.empty()) {
+        char folder[MAX_PATH] = "";
+        GetTempPathA(sizeof folder, folder);
+        temp = folder;
+    }
+    const std::string path = SnapshotFilePath(s.SnapFile, temp);
+    const char *name = path.c_str();
     int fd = _open(name, _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
         MessageBoxA(processWindow, strerror(errno), name, MB_OK | MB_ICONSTOP);
@@ -117,7 +142,7 @@ void TakeSnapshot(HWND processWindow, HWND editor)
     if (s.SnapComm.empty())
         return;
 
-    std::string commandLine = SnapshotCommandLine(s.SnapComm, s.SnapFile);
+    std::string commandLine = SnapshotCommandLine(s.SnapComm, path);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -138,7 +163,10 @@ void TakeSnapshot(HWND processWindow, HWND editor)
         // The rest of the program stays alive meanwhile; a cancelled wait stops
         // waiting and the program runs on.
         HANDLE process = started.hProcess;
-        WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE);
+        // Only a command that has ended is done with the file.
+        if (WaitWhile([process] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }, INFINITE) ==
+            WaitEnd::Done)
+            WipeFile(name);
         ShowWindow(processWindow, SW_RESTORE);
     }
     CloseHandle(started.hProcess);

@@ -1,5 +1,8 @@
-// The editor window's Import and Save, through the system's file dialogs.
+// The editor window's Import and Save, through the system's file dialogs, and its
+// Snap with a command.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "driver.h"
 #include "operations_session.h"
@@ -9,6 +12,7 @@ using namespace driver;
 namespace {
 
 const int kEditor = 102;
+const int kSnap = 105;
 enum : UINT { kImport = 2001, kSave = 2002 };
 
 HWND WaitForCaption(const Process &zolt, const std::string &caption)
@@ -101,4 +105,79 @@ TEST_F(EditorFiles, ImportThenSaveKeepsA100KBFileWithLongLinesByteForByte)
     EXPECT_EQ(original.size(), saved.size());
     EXPECT_TRUE(saved == original) << "the saved file differs from the imported one";
     EXPECT_EQ("", TextOf(edit)) << "Cancel left the target alone";
+}
+
+// Omega, the euro sign and a CJK character together do not fit code page 1252 (the
+// prefix's): Save and Snap write them as UTF-8 instead of "?" and look-alikes. The
+// snapshot goes into TEMP, not into the current folder, and is gone once the
+// synchronous command has ended; only the first Snap of the run asks.
+TEST_F(EditorFiles, SaveAndSnapKeepEveryCharacterAndTheSnapshotLeavesNothingBehind)
+{
+    const std::string record = folder.File("record.txt"), snap = folder.TempDir() + "\\SNAPFILE";
+    // The record named as seen from ZOLT's current folder: SnapComm has room for 132.
+    const std::string command = "\"" + ProgramFolder() + "\\startrecorder.exe\" record.txt";
+    RestartZoltWith("Snapit", {{"SnapComm", command.c_str()}, {"Sync", "1"}});
+    Process notepad;
+    HWND edit = StartEditor(notepad, "notepad");
+    ASSERT_NE(edit, nullptr);
+    SetTextOf(edit, "");
+    const std::string out = folder.File("saved.txt"), utf8 = "A\xce\xa9\xe2\x82\xac\xe4\xb8\x80" "B";
+    DeleteFileA(out.c_str());
+    auto recorded = [&] {
+        std::string lines = ReadFileBytes(record);
+        return (int)std::count(lines.begin(), lines.end(), '\n');
+    };
+
+    std::vector<std::string> warnings;
+    Answers answers;
+    answers.inEditor = [&](HWND window) {
+        SendMessageW(GetDlgItem(window, kEditor), WM_SETTEXT, 0, (LPARAM)L"A\u03a9\u20ac\u4e00" L"B");
+        PostMessageA(window, WM_COMMAND, kSave, 0);
+        HWND box = WaitForCaption(zolt, "HEY!");
+        ASSERT_NE(box, nullptr);
+        warnings.push_back(ReadMessageBox(box, 0).text);
+        PressButton(box, IDYES);
+        HWND save = WaitForCaption(zolt, "Enter file name to save");
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(ChooseFile(save, out));
+        WaitUntil([&] {
+            for (HWND w : TopLevelWindows(zolt.Id()))
+                if (IsMessageBox(w))
+                    PressButton(w, IDYES);
+            return ReadFileBytes(out).size() >= utf8.size();
+        }, kOpTimeout, 100);
+
+        for (int snaps = 1; snaps <= 2; ++snaps) {
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(kSnap, BN_CLICKED), (LPARAM)GetDlgItem(window, kSnap));
+            box = nullptr;
+            ASSERT_TRUE(WaitUntil([&] {
+                for (HWND w : TopLevelWindows(zolt.Id()))
+                    if (IsMessageBox(w))
+                        box = w;
+                return box || recorded() == snaps;
+            }, kOpTimeout)) << "Snap " << snaps;
+            if (box) {
+                EXPECT_EQ(1, snaps) << "a later Snap asks again";
+                warnings.push_back(ReadMessageBox(box, 0).text);
+                PressButton(box, IDYES);
+            }
+            ASSERT_TRUE(WaitUntil([&] { return recorded() == snaps; }, kOpTimeout));
+            // Synchronous: the editor comes back once the command has ended.
+            EXPECT_TRUE(WaitUntil([&] { return !IsIconic(window) && !FileExists(snap); }, kOpTimeout));
+        }
+
+        PressButton(window, IDCANCEL);
+        WaitUntil([&] {
+            for (HWND w : TopLevelWindows(zolt.Id()))
+                if (IsMessageBox(w) && WindowText(w) == "Are you sure?")
+                    PressButton(w, IDYES);
+            return !IsWindow(window);
+        }, kOpTimeout, 100);
+    };
+    Operate(kNewMessage, edit, answers);
+
+    EXPECT_EQ(utf8, ReadFileBytes(out));
+    EXPECT_EQ(std::vector<std::string>(2, "Are you sure you want to save unencrypted text?"), warnings);
+    EXPECT_EQ(0u, ReadFileBytes(record).find(snap + "|")) << ReadFileBytes(record);
+    EXPECT_FALSE(FileExists(folder.File("SNAPFILE"))) << "in the current folder";
 }

@@ -76,6 +76,34 @@ TEST(PrintRules, WrappingKeepsEveryCharacterAndFitsThePage)
     EXPECT_LT(pieces.size(), longLine.size() / 100);
 }
 
+TEST(PrintRules, WideTextIsNeverCutInsideASurrogatePair)
+{
+    // Three rows of three, each pair counted as the two units it is.
+    const std::wstring line = {L'a', L'b', 0xD83D, 0xDE00, L'c', 0xD83D, 0xDE00};
+    auto units = [](const std::wstring &s) { return (int)s.size(); };
+    EXPECT_EQ((std::vector<std::wstring>{{L'a', L'b'}, {0xD83D, 0xDE00, L'c'}, {0xD83D, 0xDE00}}),
+              WrapToWidth(line, 3, units));
+    // Not even one unit fits: the pair goes whole.
+    EXPECT_EQ((std::vector<std::wstring>{{0xD83D, 0xDE00}, {L'c'}}),
+              WrapToWidth(std::wstring{0xD83D, 0xDE00, L'c'}, 0, units));
+}
+
+TEST(PrintRules, ARelativeSnapshotFileGoesIntoTemp)
+{
+    const struct {
+        const char *file, *temp, *path;
+    } cases[] = {
+        {"SNAPFILE", "C:\\TEMP", "C:\\TEMP\\SNAPFILE"},
+        {"snaps\\one.txt", "C:\\TEMP\\", "C:\\TEMP\\snaps\\one.txt"},
+        {"D:\\snaps\\one.txt", "C:\\TEMP", "D:\\snaps\\one.txt"},
+        {"D:one.txt", "C:\\TEMP", "D:one.txt"},
+        {"\\snaps\\one.txt", "C:\\TEMP", "\\snaps\\one.txt"},
+        {"\\\\server\\share\\one.txt", "C:\\TEMP", "\\\\server\\share\\one.txt"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.path, SnapshotFilePath(c.file, c.temp)) << c.file;
+}
+
 TEST(PrintRules, SnapshotFileIsOneArgumentWhateverItsName)
 {
     const struct {

@@ -54,16 +54,37 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE *, const ENHMETARECORD *record, int,
         if (record->iType == EMR_EXTTEXTOUTA) {
             text.assign(start, out->emrtext.nChars);
         } else {
-            int n = WideCharToMultiByte(CP_ACP, 0, (const wchar_t *)start, (int)out->emrtext.nChars, nullptr, 0,
+            // As UTF-8, so that a character drawn as "?" or a look-alike shows.
+            int n = WideCharToMultiByte(CP_UTF8, 0, (const wchar_t *)start, (int)out->emrtext.nChars, nullptr, 0,
                                         nullptr, nullptr);
             text.resize((size_t)n);
-            WideCharToMultiByte(CP_ACP, 0, (const wchar_t *)start, (int)out->emrtext.nChars, &text[0], n, nullptr,
+            WideCharToMultiByte(CP_UTF8, 0, (const wchar_t *)start, (int)out->emrtext.nChars, &text[0], n, nullptr,
                                 nullptr);
         }
         if (!text.empty())
             pages->back().push_back({out->emrtext.ptlReference.x, out->emrtext.ptlReference.y, text});
     }
     return 1;
+}
+
+// Texts as the editor holds them, and the bytes a file gets: the ANSI bytes
+// (code page 1252 in the tests' prefix) where every character fits, else UTF-8.
+const struct {
+    const wchar_t *text;
+    const char *bytes;
+} kTexts[] = {
+    {L"plain text\r\nsecond line", "plain text\r\nsecond line"},
+    {L"caf\u00e9 5 \u20ac", "caf\xe9 5 \x80"},
+    {L"A\u03a9\u20ac\u4e00" L"B", "A\xce\xa9\xe2\x82\xac\xe4\xb8\x80" "B"},
+    {L"smile \U0001F600\r\nnext", "smile \xf0\x9f\x98\x80\r\nnext"},
+};
+
+std::string Utf8(const std::wstring &text)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
+    return out;
 }
 
 class Printing : public MainWindowTest {
@@ -222,6 +243,19 @@ TEST_F(Printing, ALineWiderThanThePageIsPrintedWholeOverSeveralRows)
     EXPECT_GT(rows, 1);
 }
 
+TEST_F(Printing, EveryCharacterIsDrawnAsTheEditorHoldsIt)
+{
+    for (const auto &c : kTexts) {
+        SetWindowTextW(editor, c.text);
+        std::vector<Page> pages = Print(40);
+        ASSERT_EQ(1u, pages.size());
+        std::string drawn;
+        for (const std::string &line : Texts(pages[0]))
+            drawn += (drawn.empty() ? "" : "\r\n") + line;
+        EXPECT_EQ(Utf8(c.text), drawn);
+    }
+}
+
 TEST_F(Printing, TheAbortButtonEndsTheJobBeforeTheNextLine)
 {
     SetWindowTextA(editor, Numbered(100).c_str());
@@ -242,11 +276,13 @@ TEST_F(Printing, TheAbortButtonEndsTheJobBeforeTheNextLine)
 
 class Snapshot : public Printing {
 protected:
-    void SetSnapshot(const std::string &file, const std::string &command, int sync)
+    // `warned`: the user has said Yes to the first Snap's warning in this run.
+    void SetSnapshot(const std::string &file, const std::string &command, int sync, bool warned = true)
     {
         g_snapshotSettings.SnapFile = file;
         g_snapshotSettings.SnapComm = command;
         g_snapshotSettings.Sync = sync;
+        g_snapshotSettings.PlaintextAgreed = warned;
     }
     std::string Recorder(const std::string &record) const
     {
@@ -262,13 +298,17 @@ TEST_F(Snapshot, WritesTheWholeTextAndRunsTheCommandWithTheFileAsOneArgument)
         text += std::string(1000 + i % 700, (char)('a' + i % 26)) + (i % 3 ? "\r\n" : " \t ");
     SetWindowTextA(editor, text.c_str());
     std::string snap = folder + "\\my snap & co.txt", record = folder + "\\record.txt";
-    SetSnapshot(snap, Recorder(record), 1);
+    SetSnapshot(snap, "", 1);
     TakeSnapshot(editorWindow, editor);
     EXPECT_EQ(text, ReadFileBytes(snap));
-    // Sync: the program has run and ended by the time the snapshot returns.
+    SetSnapshot(snap, Recorder(record), 1);
+    TakeSnapshot(editorWindow, editor);
+    // Sync: the program has run and ended by the time the snapshot returns, and
+    // the file it was given is gone.
     std::string line = ReadFileBytes(record);
     EXPECT_EQ(0u, line.find(snap + "|")) << line;
     EXPECT_FALSE(IsIconic(editorWindow));
+    EXPECT_FALSE(driver::FileExists(snap));
 }
 
 TEST_F(Snapshot, WithoutACommandOnlyTheFileIsWritten)
@@ -280,6 +320,70 @@ TEST_F(Snapshot, WithoutACommandOnlyTheFileIsWritten)
     TakeSnapshot(editorWindow, editor);
     box.Stop();
     EXPECT_FALSE(box.Result().found);
+    EXPECT_EQ("plain text", ReadFileBytes(snap));
+}
+
+TEST_F(Snapshot, TheFileHoldsAnsiBytesWhereEveryCharacterFitsElseUtf8)
+{
+    std::string snap = folder + "\\snap.txt";
+    SetSnapshot(snap, "", 1);
+    for (const auto &c : kTexts) {
+        SetWindowTextW(editor, c.text);
+        TakeSnapshot(editorWindow, editor);
+        EXPECT_EQ(c.bytes, ReadFileBytes(snap)) << Utf8(c.text);
+    }
+}
+
+std::vector<std::string> g_wiped;
+void RecordWipe(const char *path, int pass)
+{
+    if (pass == 4)
+        g_wiped.push_back(path);
+}
+
+TEST_F(Snapshot, ARelativeFileGoesIntoTempAndIsWipedOnceASynchronousCommandHasEnded)
+{
+    SetWindowTextA(editor, "plain text");
+    std::string record = folder + "\\record.txt", inTemp = folder + "\\temp\\SNAPFILE";
+    g_wiped.clear();
+    g_wipePassHook = RecordWipe;
+    SetSnapshot("SNAPFILE", Recorder(record), 1);
+    TakeSnapshot(editorWindow, editor);
+    EXPECT_EQ(0u, ReadFileBytes(record).find(inTemp + "|")) << ReadFileBytes(record);
+    EXPECT_EQ(std::vector<std::string>{inTemp}, g_wiped);
+    EXPECT_FALSE(driver::FileExists(inTemp));
+    EXPECT_FALSE(driver::FileExists("SNAPFILE")) << "the current folder";
+
+    // Without Sync the command may be reading it still: it stays.
+    SetSnapshot("SNAPFILE", Recorder(record), 0);
+    TakeSnapshot(editorWindow, editor);
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(record).find(inTemp + "|", 1) != std::string::npos; }));
+    EXPECT_EQ("plain text", ReadFileBytes(inTemp));
+    EXPECT_EQ(1u, g_wiped.size());
+    g_wipePassHook = nullptr;
+    DeleteFileA(inTemp.c_str());
+}
+
+TEST_F(Snapshot, TheFirstSnapOfARunAsksAsSaveDoes)
+{
+    SetWindowTextA(editor, "plain text");
+    std::string snap = folder + "\\snap.txt";
+    SetSnapshot(snap, "", 1, false);
+    for (int press : {IDNO, IDCANCEL, IDYES}) {
+        BoxWatcher box(press);
+        TakeSnapshot(editorWindow, editor);
+        BoxInfo info = box.Result();
+        EXPECT_EQ("HEY!", info.caption);
+        EXPECT_EQ("Are you sure you want to save unencrypted text?", info.text);
+        EXPECT_EQ((std::vector<int>{IDYES, IDNO, IDCANCEL}), info.buttons);
+        EXPECT_EQ(IDNO, info.defaultButton);
+        EXPECT_EQ(press == IDYES, driver::FileExists(snap)) << press;
+    }
+    DeleteFileA(snap.c_str());
+    BoxWatcher box(IDOK, 1000);
+    TakeSnapshot(editorWindow, editor);
+    box.Stop();
+    EXPECT_FALSE(box.Result().found) << "asked again";
     EXPECT_EQ("plain text", ReadFileBytes(snap));
 }
 
