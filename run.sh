@@ -21,10 +21,11 @@ headless=
 zolt_wine_session_start || exit 1
 trap 'zolt_wine_session_stop' EXIT
 
-# The work directory (TEMP) lies inside the prefix, as C:\zolt\work.
+# The work directory (TEMP) lies inside the prefix, as C:\zolt\work. Wine takes
+# TEMP and TMP from the prefix's registry, never from here: ZOLT gets them through
+# the command interpreter that starts it (start_zolt).
 work="$WINEPREFIX/drive_c/zolt/work"
 mkdir -p "$work" "$root/run"
-export TEMP='C:\zolt\work' TMP='C:\zolt\work'
 export COMSPEC='C:\windows\system32\cmd.exe'
 bin="${ZOLT_BUILD_ROOT:-$root/build}/windows/bin"
 exe="$bin/zolt.exe"
@@ -43,6 +44,11 @@ if [ ! -s "$demo/secring.pgp" ]; then
     done
 fi
 export ZOLTINIFILE='C:\zolt\zolt.ini'
+start_zolt() {
+    # From its own folder, by its bare name: a quote would reach the interpreter
+    # escaped, as Wine hands it over.
+    (cd "$(dirname "$exe")" && "$ZOLT_WINE" cmd /c "set TEMP=C:\\zolt\\work&& set TMP=C:\\zolt\\work&& zolt.exe $*")
+}
 ini="$WINEPREFIX/drive_c/zolt/zolt.ini"
 if ! grep -qi '^ExecPath=' "$ini" 2>/dev/null; then
     winbin=$("$ZOLT_WINE" winepath -w "$bin" 2>/dev/null | tr -d '\r')
@@ -53,7 +59,7 @@ echo "demo ring: Alice Demo (pass phrase: alice demo), Bob Demo (pass phrase: bo
 "$ZOLT_WINE" "$bin/mailer.exe" /at:120,240 </dev/null >/dev/null 2>&1 &
 
 if [ -z "$headless" ]; then
-    "$ZOLT_WINE" "$exe" "$@"
+    start_zolt "$@"
     status=$?
     # Never end what the user still has open (the mail editor, a notepad with
     # unsaved text): wait for it to be closed.
@@ -64,7 +70,7 @@ if [ -z "$headless" ]; then
     exit "$status"
 fi
 
-"$ZOLT_WINE" "$exe" "$@" </dev/null >/dev/null 2>&1 &
+start_zolt "$@" </dev/null >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 1 200); do
     xwininfo -root -tree 2>/dev/null | grep -q '"ZOLT"' && break
