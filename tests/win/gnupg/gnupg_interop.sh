@@ -44,12 +44,29 @@ run() {
     [ "$pass" = - ] || feed=(printf '%s\n' "$pass")
     set +e
     if [ "$side" = win ]; then
-        "${feed[@]}" | "$ZOLT_WINE" "$bin/gpg.exe" --homedir "$W" "${common[@]}" "$@" >"$work/$name.status" 2>"$work/$name.err"
+        local attempt
+        for attempt in 1 2; do
+            "${feed[@]}" | timeout -s KILL 90 "$ZOLT_WINE" "$bin/gpg.exe" --homedir "$W" "${common[@]}" "$@" \
+                >"$work/$name.status" 2>"$work/$name.err"
+            rc=$?
+            [ "$rc" = 137 ] || break
+            restart_agent "$name"
+        done
     else
         "${feed[@]}" | gpg --homedir "$work/nat" "${common[@]}" "$@" >"$work/$name.status" 2>"$work/$name.err"
+        rc=$?
     fi
-    rc=$?
     set -e
+}
+# Under Wine, gpg and its agent were once seen waiting for each other for ever
+# (in a key generation, while a hundred other Wine tests were starting): a run
+# that has not ended after 90 s is ended with its agent, and made once more.
+restart_agent() {
+    echo "$1: gpg had not ended after 90 s; its agent is restarted and gpg run again" >&2
+    timeout -s KILL 30 "$ZOLT_WINE" "$bin/gpgconf.exe" --homedir "$W" --kill gpg-agent </dev/null >/dev/null 2>&1
+    local pid
+    for pid in $(pgrep -f "gpg-agent.exe --homedir $W " || true); do kill -KILL "$pid" 2>/dev/null; done
+    agent gpgconf.exe --launch gpg-agent
 }
 # expect NAME PATTERN...: each pattern matches a status line (after "[GNUPG:] ").
 expect() {

@@ -53,6 +53,8 @@ std::string WithoutCr(std::string text)
     return text;
 }
 
+constexpr DWORD TimedOut = 998;
+
 struct GpgRun {
     DWORD exitCode = 999;
     std::string status, messages;
@@ -130,7 +132,7 @@ protected:
         if (CreateProcessW(Wide(program).c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                            nullptr, &si, &pi)) {
             if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
-                TerminateProcess(pi.hProcess, 998);
+                TerminateProcess(pi.hProcess, TimedOut);
             GetExitCodeProcess(pi.hProcess, &rc);
             CloseHandle(pi.hProcess);
             CloseHandle(pi.hThread);
@@ -156,6 +158,14 @@ protected:
         request.passphraseFd = passphrase ? 0 : -1;
         GpgRun run;
         run.exitCode = Start(bin + "\\gpg.exe", GnupgArguments(request), passphrase, &run.status, &run.messages);
+        if (run.exitCode == TimedOut) {
+            // Under Wine gpg and its agent were once seen waiting for each other for
+            // ever: the agent is started anew and gpg run once more.
+            printf("gpg had not ended after a minute; its agent is restarted and gpg run again\n");
+            Start(bin + "\\gpgconf.exe", {"--homedir", home, "--kill", "gpg-agent"}, nullptr, nullptr, nullptr);
+            Start(bin + "\\gpgconf.exe", {"--homedir", home, "--launch", "gpg-agent"}, nullptr, nullptr, nullptr);
+            run.exitCode = Start(bin + "\\gpg.exe", GnupgArguments(request), passphrase, &run.status, &run.messages);
+        }
         run.outcome = ParseGnupgStatus(run.status);
         run.problem = ProblemOf(run.outcome, static_cast<int>(run.exitCode));
         return run;
