@@ -19,7 +19,8 @@ libraries=(libgpg-error-mingw-w64-dev libgcrypt-mingw-w64-dev libassuan-mingw-w6
            libksba-mingw-w64-dev libnpth-mingw-w64-dev libz-mingw-w64-dev)
 
 fail() { echo "build-gnupg: $*" >&2; exit 1; }
-version_of() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null; }
+# The installed version; nothing for a package that is not installed.
+version_of() { dpkg-query -W -f='${Status} ${Version}\n' "$1" 2>/dev/null | sed -n 's/^install ok installed //p'; }
 
 for pkg in "${libraries[@]}" gcc-mingw-w64-x86-64-posix dpkg-dev bzip2; do
     [ -n "$(version_of "$pkg")" ] || fail "package $pkg is not installed (scripts/deps.sh installs it)"

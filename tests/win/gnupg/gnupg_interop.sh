@@ -58,14 +58,16 @@ run() {
     fi
     set -e
 }
-# Under Wine, gpg and its agent were once seen waiting for each other for ever
-# (in a key generation, while a hundred other Wine tests were starting): a run
-# that has not ended after 90 s is ended with its agent, and made once more.
+# Under Wine, gpg and its agent now and then wait for each other for ever (seen
+# only while many other Wine programs were starting): a run that has not ended
+# after 90 s is ended with its agent, and made once more.
 restart_agent() {
     echo "$1: gpg had not ended after 90 s; its agent is restarted and gpg run again" >&2
     timeout -s KILL 30 "$ZOLT_WINE" "$bin/gpgconf.exe" --homedir "$W" --kill gpg-agent </dev/null >/dev/null 2>&1
     local pid
-    for pid in $(pgrep -f "gpg-agent.exe --homedir $W " || true); do kill -KILL "$pid" 2>/dev/null; done
+    for pid in $(pgrep -f 'gpg-agent.exe --homedir' || true); do
+        tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "--homedir $W " && kill -KILL "$pid" 2>/dev/null
+    done
     agent gpgconf.exe --launch gpg-agent
 }
 # expect NAME PATTERN...: each pattern matches a status line (after "[GNUPG:] ").

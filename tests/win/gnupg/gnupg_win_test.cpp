@@ -159,7 +159,7 @@ protected:
         GpgRun run;
         run.exitCode = Start(bin + "\\gpg.exe", GnupgArguments(request), passphrase, &run.status, &run.messages);
         if (run.exitCode == TimedOut) {
-            // Under Wine gpg and its agent were once seen waiting for each other for
+            // Under Wine gpg and its agent now and then wait for each other for
             // ever: the agent is started anew and gpg run once more.
             printf("gpg had not ended after a minute; its agent is restarted and gpg run again\n");
             Start(bin + "\\gpgconf.exe", {"--homedir", home, "--kill", "gpg-agent"}, nullptr, nullptr, nullptr);
