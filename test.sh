@@ -8,7 +8,7 @@ cd "$root"
 "$root/scripts/deps.sh" || { echo "dependencies could not be installed"; echo "0 passed, 1 failed"; exit 1; }
 
 failed_builds=0
-for config in native windows; do
+for config in native windows gnupg; do
     started=$SECONDS
     if ! "$root/scripts/build.sh" "$config" > "$root/build-$config.log" 2>&1; then
         echo "build of $config failed:"; tail -n 60 "$root/build-$config.log"

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh windows|native [target...]
+# Configures and builds one configuration: build.sh windows|native [target...] | gnupg
 # With targets, only those and what they need are built (run.sh builds what it runs).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=$1
 shift
+# GnuPG for Windows is no CMake configuration: its own script builds it, or takes it
+# from its cache.
+if [ "$config" = gnupg ]; then
+    exec "$root/scripts/build-gnupg.sh"
+fi
 targets=("$@")
 # ZOLT_BUILD_ROOT lets several people build side by side in one checkout.
 dir=${ZOLT_BUILD_ROOT:-$root/build}/$config
