@@ -477,7 +477,7 @@ void ResetDecoder(InflateFields &s)
     s.writePos = s.deliveredPos = 0;
     s.matchLength = s.matchDistance = s.storedLength = 0;
     s.lit = s.dist = HuffTable{};
-    s.produced = s.handedOut = 0;
+    s.produced = 0;
     s.finalStart = ~uint64_t(0);
     s.decodeDone = false;
     s.decodeError = 0;

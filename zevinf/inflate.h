@@ -138,7 +138,6 @@ struct InflateFields {
     uint32_t expectedCrc = 0;
     uint64_t expectedSize = 0;      // in full for Zip64 entries, else modulo 2^32
     bool zip64 = false;             // a Zip64 extra field: 8-byte sizes in the descriptor
-    uint32_t delivered = 0;         // modulo 2^32, as the trailer records it
     uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes
     WorkArea *work = nullptr;
     int lastError = 0;
@@ -169,7 +168,6 @@ struct InflateFields {
 
     // Output positions counted from the start of this file's data.
     uint64_t produced = 0;           // written into the window by the decoder
-    uint64_t handedOut = 0;          // delivered to callers
     uint64_t finalStart = ~uint64_t(0);  // where the final block's output begins
     bool decodeDone = false;         // the final block has ended
     int decodeError = 0;             // set when the decoder failed, at output position produced
@@ -177,11 +175,20 @@ struct InflateFields {
     bool readEnded = false;          // a read found the end of the data
     bool readFailed = false;         // a read met the decoder's failure
     bool windowLost = false;         // the window was freed in the middle of a file
-    bool serving = false;            // reads may be served straight from the window
+    // While reads may be served straight from the window: writePos, else 0. Nothing
+    // decodes in between.
+    unsigned serveEnd = 0;
     int64_t dataEnd = -1;            // file offset after the last closed file's data and trailer
 };
 
 extern InflateFields InflateState;
+
+// Output positions delivered to callers: the window's bytes before deliveredPos and
+// everything before the window's lap (deliveredPos is 0 whenever a lap begins).
+inline uint64_t HandedOut(const InflateFields &s)
+{
+    return s.produced - s.writePos + s.deliveredPos;
+}
 
 // Input.
 int NextByte(InflateFields &s);      // -1 at the end of the file
