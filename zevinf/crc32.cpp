@@ -1,6 +1,6 @@
 // CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320): carry-less folding where the
-// processor has it, 512 bits wide where it can, else eight bytes at a time with eight
-// derived tables. The caller keeps the register un-complemented, starting at
+// processor has it, 512 or 256 bits wide where it can, else eight bytes at a time with
+// eight derived tables. The caller keeps the register un-complemented, starting at
 // 0xFFFFFFFF, exactly as the byte-wise definition does.
 #include "inflate.h"
 
@@ -9,12 +9,14 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ZEVINF_CRC_FOLDING 1
-// On Windows the compiler keeps 512-bit values on a stack it aligns to 16 bytes only,
-// with moves that require 64: only where the build makes the assembler turn those into
-// unaligned moves.
-#if defined(__x86_64__) && (!defined(_WIN32) || defined(ZEVINF_UNALIGNED_VECTOR_MOVES)) && \
-    !defined(ZEVINF_NO_WIDE_CRC)
+// On Windows the compiler keeps 256- and 512-bit values on a stack it aligns to 16 bytes
+// only, with moves that require 32 or 64: only where the build makes the assembler turn
+// those into unaligned moves.
+#if defined(__x86_64__) && (!defined(_WIN32) || defined(ZEVINF_UNALIGNED_VECTOR_MOVES))
+#define ZEVINF_CRC_FOLD256 1
+#if !defined(ZEVINF_NO_WIDE_CRC)
 #define ZEVINF_CRC_WIDE 1
+#endif
 #endif
 #endif
 
@@ -51,18 +53,18 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold16(__m128i x, __m128
     return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
 }
 
-// Four lanes holding the 64 bytes before p, and whole 16-byte units from p on.
-__attribute__((target("pclmul,sse4.1"))) inline uint32_t FinishFold(__m128i x1, __m128i x2, __m128i x3,
-                                                                   __m128i x4, const uint8_t *p,
+// Folds by 128 bits.
+#define ZEVINF_K3K4 _mm_set_epi64x(0x00ccaa009e, 0x01751997d0)
+
+// One lane holding the 16 bytes before p, and whole 16-byte units from p on.
+__attribute__((target("pclmul,sse4.1"))) inline uint32_t FinishFold(__m128i x1, const uint8_t *p,
                                                                    size_t length)
 {
-    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k3k4 = ZEVINF_K3K4;
     const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
     const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
     const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
-    x1 = Fold16(x1, x2, k3k4);
-    x1 = Fold16(x1, x3, k3k4);
-    x1 = Fold16(x1, x4, k3k4);
+    __m128i x2;
     while (length >= 16) {
         x1 = Fold16(x1, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), k3k4);
         p += 16;
@@ -80,6 +82,18 @@ __attribute__((target("pclmul,sse4.1"))) inline uint32_t FinishFold(__m128i x1, 
     x2 = _mm_clmulepi64_si128(x2, poly, 0x00);
     x1 = _mm_xor_si128(x1, x2);
     return uint32_t(_mm_extract_epi32(x1, 1));
+}
+
+// Four lanes holding the 64 bytes before p, and whole 16-byte units from p on.
+__attribute__((target("pclmul,sse4.1"))) inline uint32_t FinishFold(__m128i x1, __m128i x2, __m128i x3,
+                                                                   __m128i x4, const uint8_t *p,
+                                                                   size_t length)
+{
+    const __m128i k3k4 = ZEVINF_K3K4;
+    x1 = Fold16(x1, x2, k3k4);
+    x1 = Fold16(x1, x3, k3k4);
+    x1 = Fold16(x1, x4, k3k4);
+    return FinishFold(x1, p, length);
 }
 
 // Takes whole 16-byte units, at least 64 bytes.
@@ -121,6 +135,63 @@ bool ProcessorCanFold()
 }
 
 const bool canFold = ProcessorCanFold();
+#endif
+
+#ifdef ZEVINF_CRC_FOLD256
+// The same folding with 256-bit registers (VPCLMULQDQ without AVX-512), four of them:
+// 128 bytes a round, each lane folded over 1024 bits, then the four registers into one
+// and its two lanes into the 128-bit tail. Takes whole 16-byte units, at least 128 bytes.
+#define ZEVINF_FOLD256_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
+ZEVINF_FOLD256_TARGET inline __m256i Fold32(__m256i x, __m256i next, __m256i k)
+{
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00),
+                                             _mm256_clmulepi64_epi128(x, k, 0x11)),
+                            next);
+}
+
+ZEVINF_FOLD256_TARGET inline __m256i Load32(const uint8_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+ZEVINF_FOLD256_TARGET uint32_t FoldCrc256(uint32_t reg, const uint8_t *p, size_t length)
+{
+    const __m256i k1024 = _mm256_set_epi64x(0x014a7fe880, 0x01e88ef372, 0x014a7fe880, 0x01e88ef372);
+    const __m256i k256 = _mm256_set_epi64x(0x015a546366, 0x00f1da05aa, 0x015a546366, 0x00f1da05aa);
+
+    __m256i y1 = Load32(p), y2 = Load32(p + 32), y3 = Load32(p + 64), y4 = Load32(p + 96);
+    y1 = _mm256_xor_si256(y1, _mm256_zextsi128_si256(_mm_cvtsi32_si128(int(reg))));
+    p += 128;
+    length -= 128;
+    while (length >= 128) {
+        y1 = Fold32(y1, Load32(p), k1024);
+        y2 = Fold32(y2, Load32(p + 32), k1024);
+        y3 = Fold32(y3, Load32(p + 64), k1024);
+        y4 = Fold32(y4, Load32(p + 96), k1024);
+        p += 128;
+        length -= 128;
+    }
+    y1 = Fold32(y1, y2, k256);
+    y1 = Fold32(y1, y3, k256);
+    y1 = Fold32(y1, y4, k256);
+    while (length >= 32) {
+        y1 = Fold32(y1, Load32(p), k256);
+        p += 32;
+        length -= 32;
+    }
+    __m128i x = Fold16(_mm256_castsi256_si128(y1), _mm256_extracti128_si256(y1, 1), ZEVINF_K3K4);
+    return FinishFold(x, p, length);
+}
+#undef ZEVINF_FOLD256_TARGET
+
+bool ProcessorCanFold256()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq") &&
+           __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}
+
+const bool canFold256 = ProcessorCanFold256();
 #endif
 
 #ifdef ZEVINF_CRC_WIDE
@@ -210,6 +281,10 @@ bool CrcRouteAvailable(CrcRoute route)
     case CrcRoute::Fold:
         return canFold;
 #endif
+#ifdef ZEVINF_CRC_FOLD256
+    case CrcRoute::Fold256:
+        return canFold256;
+#endif
 #ifdef ZEVINF_CRC_WIDE
     case CrcRoute::Wide:
         return canFoldWide;
@@ -225,6 +300,13 @@ uint32_t Crc32UpdateBy(CrcRoute route, uint32_t reg, const uint8_t *data, size_t
 #ifdef ZEVINF_CRC_WIDE
     if (route == CrcRoute::Wide && length >= 256) {
         reg = FoldCrcWide(reg, data, whole);
+        data += whole;
+        length -= whole;
+    }
+#endif
+#ifdef ZEVINF_CRC_FOLD256
+    if (route == CrcRoute::Fold256 && length >= 128) {
+        reg = FoldCrc256(reg, data, whole);
         data += whole;
         length -= whole;
     }
@@ -245,6 +327,8 @@ CrcRoute BestCrcRoute()
 {
     if (CrcRouteAvailable(CrcRoute::Wide))
         return CrcRoute::Wide;
+    if (CrcRouteAvailable(CrcRoute::Fold256))
+        return CrcRoute::Fold256;
     return CrcRouteAvailable(CrcRoute::Fold) ? CrcRoute::Fold : CrcRoute::Table;
 }
 

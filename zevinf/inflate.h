@@ -232,7 +232,7 @@ inline void ForwardCopy(uint8_t *dst, const uint8_t *src, unsigned n)
 uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length);
 // The ways Crc32Update may take, the fastest the processor has chosen at start; each
 // one here, for tests, any length from any address.
-enum class CrcRoute { Table, Fold, Wide };
+enum class CrcRoute { Table, Fold, Fold256, Wide };
 bool CrcRouteAvailable(CrcRoute route);
 uint32_t Crc32UpdateBy(CrcRoute route, uint32_t reg, const uint8_t *data, size_t length);
 

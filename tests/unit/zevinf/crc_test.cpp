@@ -63,12 +63,13 @@ TEST_P(CrcRoutes, PiecesContinueTheRunningRegister)
 
 std::string RouteName(const testing::TestParamInfo<CrcRoute> &info)
 {
-    static const char *const names[] = {"Table", "Fold", "Wide"};
+    static const char *const names[] = {"Table", "Fold", "Fold256", "Wide"};
     return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(, CrcRoutes,
-                         testing::Values(CrcRoute::Table, CrcRoute::Fold, CrcRoute::Wide),
+                         testing::Values(CrcRoute::Table, CrcRoute::Fold, CrcRoute::Fold256,
+                                         CrcRoute::Wide),
                          RouteName);
 
 }  // namespace
