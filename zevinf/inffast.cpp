@@ -38,23 +38,6 @@ ZEVINF_ALWAYS_INLINE uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; 
 // Sixteen bytes in a register; an array of them would be kept on the stack.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-// The 32 bytes at p, kept in registers while p's bytes are overwritten.
-struct Saved32 {
-    Bytes16 low, high;
-};
-ZEVINF_ALWAYS_INLINE Saved32 Save32(const uint8_t *p)
-{
-    Saved32 v;
-    std::memcpy(&v.low, p, 16);
-    std::memcpy(&v.high, p + 16, 16);
-    return v;
-}
-ZEVINF_ALWAYS_INLINE void Restore32(uint8_t *p, const Saved32 &v)
-{
-    std::memcpy(p, &v.low, 16);
-    std::memcpy(p + 16, &v.high, 16);
-}
-
 // Tops the bit buffer up to at least 56 bits, eight bytes at a time; the bytes that do
 // not fit whole are loaded again next time.
 // Only the low byte of count is meaningful (see DropEntry); it stays below 64.
@@ -81,24 +64,20 @@ ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned l
     std::memcpy(end - Word, srcEnd - Word, Word);
 }
 
-// A back-reference of at most 32 bytes, with 32 bytes of window after dst: copies 32
-// bytes whatever the length, then puts back the bytes past the end, which still hold
-// the output of 32 KiB ago that later matches may read. No branch depends on the
-// length.
+// A back-reference of at most 32 bytes: copies 32 bytes whatever the length, into the
+// window's WriteAhead bytes past the end. No branch depends on the length.
 
 // A source at least 16 bytes away, before dst or in the previous lap, with 32 bytes
 // after it in the window. Each half is stored before the next is loaded, so a source
 // closer than 32 bytes before dst repeats its pattern; one in the previous lap is at
-// least 32 bytes after dst's first half, so nothing it still holds is overwritten first.
-ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src, unsigned length)
+// least WriteAhead bytes after dst, so nothing it holds is overwritten first.
+ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src)
 {
-    Saved32 after = Save32(dst + length);
     Bytes16 a, b;
     std::memcpy(&a, src, 16);
     std::memcpy(dst, &a, 16);
     std::memcpy(&b, src + 16, 16);
     std::memcpy(dst + 16, &b, 16);
-    Restore32(dst + length, after);
 }
 
 // For each distance below 16, which of the 16 bytes before dst each of the 32 bytes
@@ -136,10 +115,9 @@ ZEVINF_ALWAYS_INLINE Bytes16 PickBytes(Bytes16 v, const uint8_t *pattern)
 // before dst are loaded once and the copy stores two registers; without, later words
 // are read back from earlier stores, and each such read waits for them.
 template <bool Shuffled>
-ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigned length)
+ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance)
 {
     const uint8_t *src = dst - distance;
-    Saved32 after = Save32(dst + length);
     if (Shuffled) {
         Bytes16 v, low, high;
         std::memcpy(&v, src, 16);
@@ -166,7 +144,6 @@ ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigne
             std::memcpy(dst + i, &w, 4);
         }
     }
-    Restore32(dst + length, after);
 }
 
 // A back-reference whose source lies inside the window before dst.
@@ -210,16 +187,13 @@ ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
     count -= e;
 }
 
-// Writes the one or two literals of an entry, with room for two at wp. A single literal
-// writes the next byte back unchanged: it may still be read as the output of 32 KiB ago.
+// Writes the one or two literals of an entry, with room for two at wp: a single
+// literal writes a zero after it, one of the bytes the fast loop may write ahead.
 ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 {
     static_assert(EntryPair == 1u << 14, "the pair flag's bit");
     unsigned pair = (e >> 14) & 1;
-    // A single literal's entry has no second byte; the mask keeps the old one instead.
-    // Only that byte is read: a load of wp too would wait for the store just made there.
-    unsigned old = window[wp + 1];
-    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
+    uint16_t both = uint16_t(e >> 16);
     std::memcpy(window + wp, &both, 2);
     wp += 1 + pair;
 }
@@ -255,8 +229,7 @@ ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, ui
     bits = shifted;
     count -= dropped;
     unsigned pair = (e >> 14) & 1;
-    unsigned old = window[wp + 1];
-    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
+    uint16_t both = uint16_t(e >> 16);
     uintptr_t at = uintptr_t(window + wp), none = uintptr_t(sink);
     std::memcpy(reinterpret_cast<uint8_t *>(none + ((at - none) & take)), &both, 2);
     wp += (1 + pair) & unsigned(take);
@@ -398,11 +371,14 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         // Short matches without length branches: the common case. Whether the
         // source lies before dst or in the previous lap matters only when it is
         // close to dst or to the window's end.
-        unsigned from = (wp - distance) & (WindowSize - 1);
+        // Without a branch: whether the source is in the previous lap is as good as
+        // random near the lap's start.
+        int before = int(wp) - int(distance);
+        unsigned from = unsigned(before) + (WindowSize & unsigned(before >> 31));
         if (distance >= 16 && from <= WindowSize - 32) {
-            CopyShortFar(window + wp, window + from, length);
+            CopyShortFar(window + wp, window + from);
         } else if (distance <= wp) {
-            CopyShortNear<Bmi2>(window + wp, distance, length);
+            CopyShortNear<Bmi2>(window + wp, distance);
         } else {
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
             std::memmove(window + wp, window + from, first);
@@ -411,10 +387,17 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     } else if (distance <= wp) {
         CopyWithin(window + wp, length, distance);
     } else {
+        // The source lies in the previous lap, at least WriteAhead bytes after dst:
+        // words copied in order never read what they have written. Only a source that
+        // runs past the window's end continues from its start.
         unsigned from = wp + WindowSize - distance;
-        unsigned first = WindowSize - from < length ? WindowSize - from : length;
-        std::memmove(window + wp, window + from, first);
-        ForwardCopy(window + wp + first, window, length - first);
+        if (length >= 16 && from + length <= WindowSize) {
+            CopyWords<16>(window + wp, window + from, length);
+        } else {
+            unsigned first = WindowSize - from < length ? WindowSize - from : length;
+            std::memmove(window + wp, window + from, first);
+            ForwardCopy(window + wp + first, window, length - first);
+        }
     }
     wp += length;
     return true;

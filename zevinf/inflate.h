@@ -8,7 +8,14 @@
 
 namespace zevinf {
 
-constexpr unsigned WindowSize = 32768;
+// The window is a ring of output: the last 32 KiB, which back-references may reach, and
+// WriteAhead bytes more. The fast loop may write up to WriteAhead bytes past the end of
+// its output (a short match is copied 32 bytes whatever its length): those bytes are
+// older than any back-reference reaches, and later output overwrites them. Past the
+// ring's end, the window has WriteAhead bytes that only such writes touch.
+constexpr unsigned HistorySize = 32768;
+constexpr unsigned WriteAhead = 32;
+constexpr unsigned WindowSize = HistorySize + WriteAhead;
 constexpr unsigned InputSize = 65536;
 // Bytes kept in front of freshly read input, so that bytes the bit buffer read ahead
 // can be given back to the stream (stored blocks, trailers).
@@ -99,7 +106,7 @@ constexpr unsigned FastWindowRoom = 4;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {
-    uint8_t window[WindowSize];
+    uint8_t window[WindowSize + WriteAhead];
     uint8_t input[InputKeep + InputSize];
     uint32_t litEntries[LitCapacity];
     uint32_t distEntries[DistCapacity];
