@@ -10,6 +10,12 @@
 
 using namespace zevinf;
 
+#if defined(__GNUC__)
+#define ZEVINF_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define ZEVINF_LIKELY(x) (x)
+#endif
+
 namespace {
 
 const char *const ErrorTexts[] = {
@@ -411,9 +417,10 @@ int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
     InflateFields &s = InflateState;
     // A read of one byte the window holds already runs this much alone, with the
     // rest of the work out of line, so that it saves no registers and sets up no
-    // frame: callers read bytes one at a time.
+    // frame, and straight through, without a taken branch: callers read bytes one at
+    // a time.
     unsigned at = s.deliveredPos;
-    if (count == 1 && at < s.serveEnd && buffer) {
+    if (ZEVINF_LIKELY(count == 1 && at < s.serveEnd && buffer)) {
         *static_cast<uint8_t *>(buffer) = s.work->window[at];
         s.deliveredPos = at + 1;
         return 1;
