@@ -77,9 +77,11 @@ inline unsigned EntryOp(uint32_t e)
 
 struct HuffTable {
     const uint32_t *entries = nullptr;
-    // Per entry of a code longer than the nominal lookup size: how many bits a reader
-    // with that lookup size looks at to decode it (for the other codes, that size).
-    const uint8_t *looks = nullptr;
+    // For the codes longer than the nominal lookup size, by their first nominalBits
+    // bits: the length of the longest code beginning with those bits, which is what a
+    // reader with that lookup size looks at to decode any of them (at the other codes,
+    // it looks at that size).
+    const uint8_t *widths = nullptr;
     unsigned lookupBits = 0;
     unsigned nominalBits = 0;
     // Largest number of bits that nominal reader looks at beyond what a code consumes,
@@ -113,11 +115,11 @@ struct WorkArea {
     uint32_t codeLengthEntries[CodeLengthCapacity];
     uint32_t fixedLitEntries[FixedLitCapacity];
     uint32_t fixedDistEntries[FixedDistCapacity];
-    uint8_t litLooks[LitCapacity];
-    uint8_t distLooks[DistCapacity];
-    uint8_t codeLengthLooks[CodeLengthCapacity];
-    uint8_t fixedLitLooks[FixedLitCapacity];
-    uint8_t fixedDistLooks[FixedDistCapacity];
+    uint8_t litWidths[1 << 9];
+    uint8_t distWidths[1 << 6];
+    uint8_t codeLengthWidths[1 << 7];
+    uint8_t fixedLitWidths[1 << 7];
+    uint8_t fixedDistWidths[1 << 5];
     HuffTable fixedLit, fixedDist;
     bool fixedBuilt;
 };
@@ -212,7 +214,7 @@ bool BuildFixedTables(WorkArea &w);
 // 0 built, 1 incomplete, 2 over-subscribed, 3 table room exceeded.
 enum class Alphabet { LiteralLength, Distance, CodeLength };
 int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet, unsigned wantBits,
-                      unsigned nominalBits, uint32_t *entries, uint8_t *looks,
+                      unsigned nominalBits, uint32_t *entries, uint8_t *widths,
                       unsigned capacity, bool acceptIncomplete, HuffTable &table);
 // The fast loop: runs while input and window room are ample; false on a failure.
 bool DecodeFast(InflateFields &s);
