@@ -199,14 +199,15 @@ ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 }
 
 // PutLiterals for an entry that may not be a literal, without a branch: anything else
-// drops no bits, leaves wp and stores into `sink`. Whether a literal follows a literal
-// is as good as random in binary data; a branch on it would be mispredicted often.
+// drops no bits and leaves wp, and its store writes two of the bytes the fast loop may
+// write ahead. Whether a literal follows a literal is as good as random in binary
+// data; a branch on it would be mispredicted often.
 // Returns the entry that follows: looked up as if e were a literal, before knowing
 // whether it is one, so that the lookup does not wait for that test; for anything
 // else, e itself.
 ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, uint64_t &bits,
                                                uint64_t &count, uint32_t e,
-                                               const uint32_t *litTable, uint8_t *sink)
+                                               const uint32_t *litTable)
 {
     static_assert(EntryLiteral == 1u << 12, "the literal flag's bit");
     uintptr_t take = uintptr_t(0) - ((e >> 12) & 1);  // all ones for a literal
@@ -230,8 +231,7 @@ ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, ui
     count -= dropped;
     unsigned pair = (e >> 14) & 1;
     uint16_t both = uint16_t(e >> 16);
-    uintptr_t at = uintptr_t(window + wp), none = uintptr_t(sink);
-    std::memcpy(reinterpret_cast<uint8_t *>(none + ((at - none) & take)), &both, 2);
+    std::memcpy(window + wp, &both, 2);
     wp += (1 + pair) & unsigned(take);
     return next;
 }
@@ -263,10 +263,19 @@ struct FastRegs {
     unsigned wp;
     uint64_t lapStart;  // output position of window byte 0
     uint32_t e;         // the next literal/length entry, fetched ahead
+    // The entries that may follow e's code, fetched ahead too.
+    uint32_t litAfter, distAfter;
     int failure;
     bool blockEnded;
-    uint8_t *sink;      // where MaybePutLiterals stores what it does not take
 };
+
+// The entries that may follow e's code, from the bits after it.
+ZEVINF_ALWAYS_INLINE void LookAhead(FastRegs &r)
+{
+    uint64_t past = r.bits >> (r.e & 63);
+    r.litAfter = r.litTable[past & LitMask];
+    r.distAfter = r.distTable[past & DistMask];
+}
 
 // One round: a few literals, one back-reference, or both in that order. Roomy rounds
 // run while any match fits before the window's end and the window has been filled
@@ -279,13 +288,13 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     uint64_t &bits = r.bits, &count = r.count;
     unsigned &wp = r.wp;
     uint32_t &e = r.e;
-    // Both lookups that may follow e's code are made before the branch on what e is:
-    // it goes either way in binary data, and the one it needs is ready when it turns
-    // out mispredicted. For anything but a literal or a length the shift is meaningless
-    // and the masked lookups harmless.
+    // Both lookups that may follow e's code were made before the branch on what e is,
+    // in the round before: it goes either way in binary data, and the one it needs is
+    // ready when it turns out mispredicted. For anything but a literal or a length they
+    // are meaningless and harmless.
     uint64_t past = bits >> (e & 63);
-    uint32_t litAfter = r.litTable[past & LitMask];
-    uint32_t distAfter = r.distTable[past & DistMask];
+    uint32_t litAfter = r.litAfter;
+    uint32_t distAfter = r.distAfter;
     if (e & EntryLiteral) {
         bits = past;
         count -= e;
@@ -293,9 +302,15 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         // One more first-level entry fits in what is left (2 x 11 bits of 56), and the
         // next lookup still has 34. A third entry taken the same way costs more in the
         // lookups' latency than the branches it spares.
-        e = MaybePutLiterals(window, wp, bits, count, litAfter, r.litTable, r.sink);
-        // A length's code and extra bits and the distance lookup fit in those 34 too.
-        distAfter = r.distTable[(bits >> (e & 63)) & DistMask];
+        e = MaybePutLiterals(window, wp, bits, count, litAfter, r.litTable);
+        // A length's code and extra bits and the distance lookup fit in those 34 too,
+        // and so do a literal's code and the lookup after it: both lookups are made
+        // before the refill, for the next round if e is a literal, so that they do
+        // not wait for it.
+        uint64_t next = bits >> (e & 63);
+        distAfter = r.distTable[next & DistMask];
+        r.distAfter = distAfter;
+        r.litAfter = r.litTable[next & LitMask];
         Refill(bits, count, r.in);
         // A run of literals mostly ends in a length: taken in this round, the match
         // spares a return to the loop's test and a branch on what the entry is.
@@ -314,6 +329,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
                 window[wp++] = uint8_t(EntryValue(e));
                 e = r.litTable[bits & LitMask];
                 Refill(bits, count, r.in);
+                LookAhead(r);
                 return true;
             }
         }
@@ -357,6 +373,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     // the buffer true input, whatever the count says, and a match takes at most 48.
     e = r.litTable[bits & LitMask];
     Refill(bits, count, r.in);
+    LookAhead(r);
     if (!Roomy && length > WindowSize - wp) {
         // The window ends first: copy what fits and leave the rest pending.
         s.writePos = wp;
@@ -421,8 +438,6 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     r.lapStart = s.produced - r.wp;
     r.failure = 0;
     r.blockEnded = false;
-    uint8_t sink[2];
-    r.sink = sink;
 
     // Adding bits above the buffered ones leaves an entry looked up from at least
     // litBits buffered bits valid, so the next entry is fetched as early as possible:
@@ -430,6 +445,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     // refill, so a round starts with at least 56 bits.
     Refill(r.bits, r.count, r.in);
     r.e = r.litTable[r.bits & LitMask];
+    LookAhead(r);
     // Rounds near the window's end, and in the file's first 32 KiB, are the careful
     // ones; once past the roomy stretch, a lap never returns to it.
     // A round's literals come before its match, so a roomy round starts with room for
