@@ -48,22 +48,6 @@ ZEVINF_ALWAYS_INLINE void Refill(uint64_t &bits, uint64_t &count, const uint8_t 
     count |= 56;
 }
 
-// Copies whole words from src to dst and then one more word ending exactly at dst +
-// length. The distance is at least the word size, so every word read is final
-// already; the last word rewrites bytes with the values they have.
-template <unsigned Word>
-ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
-{
-    uint8_t *end = dst + length;
-    const uint8_t *srcEnd = src + length;
-    do {
-        std::memcpy(dst, src, Word);
-        dst += Word;
-        src += Word;
-    } while (end - dst > int(Word));
-    std::memcpy(end - Word, srcEnd - Word, Word);
-}
-
 // A back-reference of at most 32 bytes: copies 32 bytes whatever the length, into the
 // window's WriteAhead bytes past the end. No branch depends on the length.
 
@@ -111,22 +95,36 @@ ZEVINF_ALWAYS_INLINE Bytes16 PickBytes(Bytes16 v, const uint8_t *pattern)
 #endif
 }
 
-// A source fewer than 16 bytes before dst. With a byte shuffle (Shuffled), the bytes
-// before dst are loaded once and the copy stores two registers; without, later words
-// are read back from earlier stores, and each such read waits for them.
-template <bool Shuffled>
-ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance)
+// A source fewer than 16 bytes before dst, for a back-reference of `length` bytes
+// (Long) or of at most 32; at least 32 bytes are written, and at most 31 past the end.
+// With a byte shuffle (Shuffled), the bytes before dst are loaded once into two
+// registers holding 32 bytes of the pattern, stored again and again as far on as a
+// whole number of its periods; without, later words are read back from earlier
+// stores, and each such read waits for them.
+template <bool Shuffled, bool Long = false>
+ZEVINF_ALWAYS_INLINE void CopyNear(uint8_t *dst, unsigned distance, unsigned length = 32)
 {
     const uint8_t *src = dst - distance;
+    if (!Long)
+        length = 32;
     if (Shuffled) {
+        // The most whole periods of each distance that fit in 32 bytes.
+        static const uint8_t step[16] = {32, 32, 32, 30, 32, 30, 30, 28,
+                                         32, 27, 30, 22, 24, 26, 28, 30};
         Bytes16 v, low, high;
         std::memcpy(&v, src, 16);
         low = PickBytes(v, nearPatterns.of[distance]);
         high = PickBytes(v, nearPatterns.of[distance] + 16);
-        std::memcpy(dst, &low, 16);
-        std::memcpy(dst + 16, &high, 16);
+        unsigned i = 0;
+        for (;;) {
+            std::memcpy(dst + i, &low, 16);
+            std::memcpy(dst + i + 16, &high, 16);
+            if (!Long || i + 32 >= length)
+                break;
+            i += step[distance];
+        }
     } else if (distance >= 8) {
-        for (unsigned i = 0; i < 32; i += 8) {
+        for (unsigned i = 0; i < length; i += 8) {
             uint64_t w;
             std::memcpy(&w, src + i, 8);
             std::memcpy(dst + i, &w, 8);
@@ -138,7 +136,7 @@ ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance)
         for (unsigned i = 0; i < 8; i++)
             dst[i] = src[i];
         unsigned back = period[distance];
-        for (unsigned i = 8; i < 32; i += 4) {
+        for (unsigned i = 8; i < length; i += 4) {
             uint32_t w;
             std::memcpy(&w, dst + i - back, 4);
             std::memcpy(dst + i, &w, 4);
@@ -146,31 +144,27 @@ ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance)
     }
 }
 
-// A back-reference whose source lies inside the window before dst.
+// A back-reference of any length from a source at least 16 bytes before dst or
+// WriteAhead bytes after it in the previous lap: 32 bytes at a time, each half stored
+// before the next is loaded, the last 32 up to 31 bytes past the end.
+ZEVINF_ALWAYS_INLINE void CopyLong(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t *end = dst + length;
+    do {
+        CopyShortFar(dst, src);
+        dst += 32;
+        src += 32;
+    } while (dst < end);
+}
+
+// A back-reference whose source lies inside the window before dst, of any length.
+template <bool Shuffled>
 ZEVINF_ALWAYS_INLINE void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
 {
-    const uint8_t *src = dst - distance;
-    if (distance >= 8) {
-        if (length >= 16 && distance >= 16) {
-            CopyWords<16>(dst, src, length);
-        } else if (length >= 8) {
-            CopyWords<8>(dst, src, length);
-        } else if (length >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, src, 4);
-            std::memcpy(&b, src + length - 4, 4);
-            std::memcpy(dst, &a, 4);
-            std::memcpy(dst + length - 4, &b, 4);
-        } else {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-        }
-    } else if (distance == 1) {
-        std::memset(dst, src[0], length);
-    } else {
-        ForwardCopy(dst, src, length);
-    }
+    if (distance >= 16)
+        CopyLong(dst, dst - distance, length);
+    else
+        CopyNear<Shuffled, true>(dst, distance, length);
 }
 
 // The loop itself, inlined into a plain build and, where the processor has BMI2, a
@@ -395,21 +389,21 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         if (distance >= 16 && from <= WindowSize - 32) {
             CopyShortFar(window + wp, window + from);
         } else if (distance <= wp) {
-            CopyShortNear<Bmi2>(window + wp, distance);
+            CopyNear<Bmi2>(window + wp, distance);
         } else {
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
             std::memmove(window + wp, window + from, first);
             ForwardCopy(window + wp + first, window, length - first);
         }
     } else if (distance <= wp) {
-        CopyWithin(window + wp, length, distance);
+        CopyWithin<Bmi2>(window + wp, length, distance);
     } else {
         // The source lies in the previous lap, at least WriteAhead bytes after dst:
         // words copied in order never read what they have written. Only a source that
         // runs past the window's end continues from its start.
         unsigned from = wp + WindowSize - distance;
-        if (length >= 16 && from + length <= WindowSize) {
-            CopyWords<16>(window + wp, window + from, length);
+        if (from + length <= WindowSize) {
+            CopyLong(window + wp, window + from, length);
         } else {
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
             std::memmove(window + wp, window + from, first);

@@ -921,6 +921,38 @@ TEST(ZevinfDecode, ShortMatchesLeaveTheOldestBytesAlone)
     }
 }
 
+// Long matches from close sources are copied in stretches of 32 bytes, or of a whole
+// number of the distance's periods, the last one up to 31 bytes past the end: every
+// distance up to 40 at lengths around those stretches, each followed by a match from
+// 32 KiB back, which reads the first byte past those the copy may write.
+TEST(ZevinfDecode, LongMatchesAtEveryCloseDistance)
+{
+    std::mt19937 rng(12);
+    FixedStream f;
+    f.w.Bits(1, 1);
+    f.w.Bits(1, 2);
+    for (int i = 0; i < 300; i++)
+        f.Literal(uint8_t(rng()));
+    f.FillTo(40000, rng);
+    const unsigned lengths[] = {33,  34,  35,  44,  45,  54,  55,  56,  57,  60,  63,  64,
+                                65,  66,  88,  90,  95,  96,  97,  127, 128, 129, 200, 255,
+                                256, 257, 258};
+    for (unsigned distance = 1; distance <= 40; distance++)
+        for (unsigned length : lengths) {
+            f.Literal(uint8_t(rng()));
+            f.Match(length, distance);
+            f.Match(3, 32768);
+        }
+    FixedSymbol(f.w, 256);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}, {37, 4096}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
 // The end of the deflate data at every bit position: a final match right before the
 // end-of-block code, the trailer straight after; and cut off after the length code.
 TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
