@@ -474,7 +474,7 @@ void ResetDecoder(InflateFields &s)
     s.bitCount = 0;
     s.phantomBytes = 0;
     s.overreach = 0;
-    s.writePos = s.deliveredPos = 0;
+    s.writePos = s.deliveredPos = s.crcPos = 0;
     s.matchLength = s.matchDistance = s.storedLength = 0;
     s.lit = s.dist = HuffTable{};
     s.produced = 0;

@@ -147,7 +147,7 @@ struct InflateFields {
     uint32_t expectedCrc = 0;
     uint64_t expectedSize = 0;      // in full for Zip64 entries, else modulo 2^32
     bool zip64 = false;             // a Zip64 extra field: 8-byte sizes in the descriptor
-    uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes
+    uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes before crcPos
     WorkArea *work = nullptr;
     int lastError = 0;
     int headerError = 0;            // a failed header stays failed
@@ -170,6 +170,10 @@ struct InflateFields {
     // Window positions: bytes before writePos and from deliveredPos are not yet handed out.
     unsigned writePos = 0;
     unsigned deliveredPos = 0;
+    // The window's bytes from crcPos to writePos are not in crc yet: reads of many
+    // bytes take them into it as they copy them out, and the decoder takes in the rest
+    // before it goes on.
+    unsigned crcPos = 0;
     unsigned matchLength = 0;
     unsigned matchDistance = 0;
     unsigned storedLength = 0;
@@ -239,10 +243,13 @@ inline void ForwardCopy(uint8_t *dst, const uint8_t *src, unsigned n)
 }
 
 uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length);
+// The same, copying the bytes to out as they are read.
+uint32_t Crc32Copy(uint32_t reg, uint8_t *out, const uint8_t *data, size_t length);
 // The ways Crc32Update may take, the fastest the processor has chosen at start; each
 // one here, for tests, any length from any address.
 enum class CrcRoute { Table, Fold, Fold256, Wide };
 bool CrcRouteAvailable(CrcRoute route);
 uint32_t Crc32UpdateBy(CrcRoute route, uint32_t reg, const uint8_t *data, size_t length);
+uint32_t Crc32CopyBy(CrcRoute route, uint32_t reg, uint8_t *out, const uint8_t *data, size_t length);
 
 }  // namespace zevinf

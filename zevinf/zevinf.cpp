@@ -184,13 +184,34 @@ bool FinalBegunForCaller(const InflateFields &s)
     return s.readEnded || (s.readFailed && s.errorInFinal) || s.finalStart < HandedOut(s);
 }
 
+// Takes the window's bytes that are not in the CRC yet into it.
+void CatchUpCrc(InflateFields &s)
+{
+    s.crc = Crc32Update(s.crc, s.work->window + s.crcPos, s.writePos - s.crcPos);
+    s.crcPos = s.writePos;
+}
+
 void DecodeMore(InflateFields &s)
 {
+    CatchUpCrc(s);
     if (s.writePos == WindowSize)
-        s.writePos = s.deliveredPos = 0;
-    unsigned from = s.writePos;
+        s.writePos = s.deliveredPos = s.crcPos = 0;
     DecodeAhead(s);
-    s.crc = Crc32Update(s.crc, s.work->window + from, s.writePos - from);
+}
+
+// Copies n bytes out of the window from deliveredPos; when they are next for the CRC
+// and enough to be worth it, the CRC takes them in on the way: the copy's loads feed
+// it, and the CRC does not read them again.
+void Deliver(InflateFields &s, void *out, unsigned n)
+{
+    const uint8_t *from = s.work->window + s.deliveredPos;
+    if (s.crcPos == s.deliveredPos && n >= 512) {
+        s.crc = Crc32Copy(s.crc, static_cast<uint8_t *>(out), from, n);
+        s.crcPos += n;
+    } else {
+        std::memcpy(out, from, n);
+    }
+    s.deliveredPos += n;
 }
 
 uint64_t ReadTrailerNumber(InflateFields &s, int width = 4)
@@ -213,6 +234,7 @@ int CheckData(InflateFields &s)
             break;
         DecodeMore(s);
     }
+    CatchUpCrc(s);
     if (s.decodeError) {
         s.lastError = s.decodeError;
         return -1;
@@ -296,8 +318,7 @@ int ReadMore(InflateFields &s, void *buffer, unsigned count)
 {
     // Other small reads are mostly served from bytes the window holds already.
     if (count - 1 < s.serveEnd - s.deliveredPos && s.serveEnd && buffer) {
-        std::memcpy(buffer, s.work->window + s.deliveredPos, count);
-        s.deliveredPos += count;
+        Deliver(s, buffer, count);
         return int(count);
     }
     s.serveEnd = 0;
@@ -333,7 +354,6 @@ int ReadMore(InflateFields &s, void *buffer, unsigned count)
     }
     unsigned want = count > INT_MAX ? unsigned(INT_MAX) : count;
     uint8_t *out = static_cast<uint8_t *>(buffer);
-    const uint8_t *window = s.work->window;
     unsigned total = 0;
     while (total < want) {
         unsigned avail = s.writePos - s.deliveredPos;
@@ -351,8 +371,7 @@ int ReadMore(InflateFields &s, void *buffer, unsigned count)
             continue;
         }
         unsigned n = want - total < avail ? want - total : avail;
-        std::memcpy(out + total, window + s.deliveredPos, n);
-        s.deliveredPos += n;
+        Deliver(s, out + total, n);
         total += n;
     }
     s.serveEnd = s.writePos;
