@@ -1,11 +1,13 @@
 // The decoder's inner loop, after zlib's inffast.c and libdeflate: it runs while at
 // least 16 input bytes are left, so that it never checks for input inside a symbol;
-// the window's end is checked once a round (a few literals, a match, or both), and for
-// the match itself only in the last 258 bytes of the window. The bit buffer is
+// the input and the window's end are checked once for a batch of rounds (a few
+// literals, a match, or both) that surely fit, once a round in the last stretch of the
+// window, and for the match itself only in its last 258 bytes. The bit buffer is
 // refilled eight bytes at a time, which leaves at least 56 bits: enough for a
 // literal/length code, its extra bits, a distance code and its extra bits
 // (15 + 5 + 15 + 13). A round refills at most twice, 7 bytes on each, and a refill
-// reads 8.
+// reads 8. Copies and literals may store up to WriteAhead bytes past the output (see
+// inflate.h), which spares them exact ends.
 //
 // A byte-at-a-time reader with the nominal lookup sizes would hold more bits than we
 // do after a lookup; that matters for a following stored block only, and only at the
@@ -416,6 +418,8 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
 
 // The longest back-reference; a roomy round writes at most that far past wp.
 constexpr unsigned MaxMatch = 258;
+// Where roomy rounds may start: a round's literals come before its match.
+constexpr unsigned RoomyLimit = WindowSize - MaxMatch - FastWindowRoom;
 
 template <bool Bmi2>
 ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
@@ -442,12 +446,17 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     LookAhead(r);
     // Rounds near the window's end, and in the file's first 32 KiB, are the careful
     // ones; once past the roomy stretch, a lap never returns to it.
-    // A round's literals come before its match, so a roomy round starts with room for
-    // both.
+    // Roomy rounds go in batches that surely stay roomy, counted down instead of
+    // testing the input and the window after each: a round reads at most 14 input
+    // bytes (two refills) and writes at most MaxMatch + FastWindowRoom bytes.
     if (r.lapStart != 0)
-        while (r.in <= inLimit && r.wp <= WindowSize - MaxMatch - FastWindowRoom)
-            if (!DecodeRound<Bmi2, true>(s, r))
-                goto out;
+        while (r.in <= inLimit && r.wp <= RoomyLimit) {
+            size_t byInput = size_t(inLimit - r.in) / 14 + 1;
+            size_t byWindow = (RoomyLimit - r.wp) / (MaxMatch + FastWindowRoom) + 1;
+            for (size_t n = byInput < byWindow ? byInput : byWindow; n; n--)
+                if (!DecodeRound<Bmi2, true>(s, r))
+                    goto out;
+        }
     while (r.in <= inLimit && r.wp <= WindowSize - FastWindowRoom)
         if (!DecodeRound<Bmi2, false>(s, r))
             break;
