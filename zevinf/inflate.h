@@ -103,8 +103,9 @@ constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 2048;
 constexpr unsigned FixedDistCapacity = 256;
 
-// The fast loop needs window room for two entries of two literals each.
-constexpr unsigned FastWindowRoom = 4;
+// The fast loop needs window room for a round's literals: two entries of two literals
+// each and one taken from a sub-table.
+constexpr unsigned FastWindowRoom = 5;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {

@@ -1060,6 +1060,45 @@ TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
     }
 }
 
+// A round of the fast loop may write two entries of two literals each and then a
+// literal whose code is longer than the first-level lookup: five bytes. Literals only,
+// "AAAAM" over and over, where 'A' has a 1-bit code (two of them fit a first-level
+// entry twice over) and 'M' a 15-bit one, after 0 to 4 lone 'M's so that some such
+// round begins 4 bytes before the window's end, in the first lap and in later ones.
+// A decoder that let it pass the window's end went round in circles there.
+TEST(ZevinfDecode, LiteralRoundsOfFiveBytesAtTheWindowsEnd)
+{
+    // Complete with lengths 1, 2, ..., 14, 15, 15.
+    std::vector<uint8_t> lit(257, 0), dist(1, 1);
+    const unsigned litOrder[16] = {'A', 'B', 'C', 256, 'D', 'E', 'F', 'G',
+                                   'H', 'I', 'J', 'K', 'L', 'N', 'M', 'O'};
+    for (unsigned i = 0; i < 16; i++)
+        lit[litOrder[i]] = uint8_t(i < 15 ? i + 1 : 15);
+    std::vector<uint32_t> litCodes = CanonicalCodes(lit);
+    for (unsigned lead = 0; lead < 5; lead++) {
+        BitWriter w;
+        Bytes out;
+        auto literal = [&](uint8_t c) {
+            w.Code(litCodes[c], lit[c]);
+            out.push_back(c);
+        };
+        DynamicHeader(w, true, lit, dist);
+        for (unsigned i = 0; i < lead; i++)
+            literal('M');
+        while (out.size() < 3 * Ring)
+            for (uint8_t c : {'A', 'A', 'A', 'A', 'M'})
+                literal(c);
+        w.Code(litCodes[256], lit[256]);
+        TempFile file(GzipRaw(w.Finish(), AsString(out)));
+        for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}}) {
+            Outcome o = Decompress(file.Path(), pieces);
+            EXPECT_EQ(0, o.readFailure) << lead << " " << pieces[0];
+            EXPECT_TRUE(o.data == out) << lead << " " << pieces[0];
+            EXPECT_EQ(0, o.closeResult) << lead << " " << pieces[0];
+        }
+    }
+}
+
 // Matches whose codes are the longest there are, 15 bits for the length and for the
 // distance, with the most extra bits, 5 and 13: 48 bits, which may leave fewer than a
 // lookup's worth of the bits that were buffered. Literals of 1 to 15 bits between them
