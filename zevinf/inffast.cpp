@@ -1,11 +1,13 @@
 // The decoder's inner loop, after zlib's inffast.c and libdeflate: it runs while at
 // least 16 input bytes are left, so that it never checks for input inside a symbol;
-// the window's end is checked once a round (a few literals, a match, or both), and for
-// the match itself only in the last 258 bytes of the window. The bit buffer is
+// the input and the window's end are checked once for a batch of rounds (a few
+// literals, a match, or both) that surely fit, once a round in the last stretch of the
+// window, and for the match itself only in its last 258 bytes. The bit buffer is
 // refilled eight bytes at a time, which leaves at least 56 bits: enough for a
 // literal/length code, its extra bits, a distance code and its extra bits
 // (15 + 5 + 15 + 13). A round refills at most twice, 7 bytes on each, and a refill
-// reads 8.
+// reads 8. Copies and literals may store up to WriteAhead bytes past the output (see
+// inflate.h), which spares them exact ends.
 //
 // A byte-at-a-time reader with the nominal lookup sizes would hold more bits than we
 // do after a lookup; that matters for a following stored block only, and only at the
@@ -38,23 +40,6 @@ ZEVINF_ALWAYS_INLINE uint64_t Mask(unsigned n) { return (uint64_t(1) << n) - 1; 
 // Sixteen bytes in a register; an array of them would be kept on the stack.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-// The 32 bytes at p, kept in registers while p's bytes are overwritten.
-struct Saved32 {
-    Bytes16 low, high;
-};
-ZEVINF_ALWAYS_INLINE Saved32 Save32(const uint8_t *p)
-{
-    Saved32 v;
-    std::memcpy(&v.low, p, 16);
-    std::memcpy(&v.high, p + 16, 16);
-    return v;
-}
-ZEVINF_ALWAYS_INLINE void Restore32(uint8_t *p, const Saved32 &v)
-{
-    std::memcpy(p, &v.low, 16);
-    std::memcpy(p + 16, &v.high, 16);
-}
-
 // Tops the bit buffer up to at least 56 bits, eight bytes at a time; the bytes that do
 // not fit whole are loaded again next time.
 // Only the low byte of count is meaningful (see DropEntry); it stays below 64.
@@ -65,40 +50,20 @@ ZEVINF_ALWAYS_INLINE void Refill(uint64_t &bits, uint64_t &count, const uint8_t 
     count |= 56;
 }
 
-// Copies whole words from src to dst and then one more word ending exactly at dst +
-// length. The distance is at least the word size, so every word read is final
-// already; the last word rewrites bytes with the values they have.
-template <unsigned Word>
-ZEVINF_ALWAYS_INLINE void CopyWords(uint8_t *dst, const uint8_t *src, unsigned length)
-{
-    uint8_t *end = dst + length;
-    const uint8_t *srcEnd = src + length;
-    do {
-        std::memcpy(dst, src, Word);
-        dst += Word;
-        src += Word;
-    } while (end - dst > int(Word));
-    std::memcpy(end - Word, srcEnd - Word, Word);
-}
-
-// A back-reference of at most 32 bytes, with 32 bytes of window after dst: copies 32
-// bytes whatever the length, then puts back the bytes past the end, which still hold
-// the output of 32 KiB ago that later matches may read. No branch depends on the
-// length.
+// A back-reference of at most 32 bytes: copies 32 bytes whatever the length, into the
+// window's WriteAhead bytes past the end. No branch depends on the length.
 
 // A source at least 16 bytes away, before dst or in the previous lap, with 32 bytes
 // after it in the window. Each half is stored before the next is loaded, so a source
 // closer than 32 bytes before dst repeats its pattern; one in the previous lap is at
-// least 32 bytes after dst's first half, so nothing it still holds is overwritten first.
-ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src, unsigned length)
+// least WriteAhead bytes after dst, so nothing it holds is overwritten first.
+ZEVINF_ALWAYS_INLINE void CopyShortFar(uint8_t *dst, const uint8_t *src)
 {
-    Saved32 after = Save32(dst + length);
     Bytes16 a, b;
     std::memcpy(&a, src, 16);
     std::memcpy(dst, &a, 16);
     std::memcpy(&b, src + 16, 16);
     std::memcpy(dst + 16, &b, 16);
-    Restore32(dst + length, after);
 }
 
 // For each distance below 16, which of the 16 bytes before dst each of the 32 bytes
@@ -132,23 +97,36 @@ ZEVINF_ALWAYS_INLINE Bytes16 PickBytes(Bytes16 v, const uint8_t *pattern)
 #endif
 }
 
-// A source fewer than 16 bytes before dst. With a byte shuffle (Shuffled), the bytes
-// before dst are loaded once and the copy stores two registers; without, later words
-// are read back from earlier stores, and each such read waits for them.
-template <bool Shuffled>
-ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigned length)
+// A source fewer than 16 bytes before dst, for a back-reference of `length` bytes
+// (Long) or of at most 32; at least 32 bytes are written, and at most 31 past the end.
+// With a byte shuffle (Shuffled), the bytes before dst are loaded once into two
+// registers holding 32 bytes of the pattern, stored again and again as far on as a
+// whole number of its periods; without, later words are read back from earlier
+// stores, and each such read waits for them.
+template <bool Shuffled, bool Long = false>
+ZEVINF_ALWAYS_INLINE void CopyNear(uint8_t *dst, unsigned distance, unsigned length = 32)
 {
     const uint8_t *src = dst - distance;
-    Saved32 after = Save32(dst + length);
+    if (!Long)
+        length = 32;
     if (Shuffled) {
+        // The most whole periods of each distance that fit in 32 bytes.
+        static const uint8_t step[16] = {32, 32, 32, 30, 32, 30, 30, 28,
+                                         32, 27, 30, 22, 24, 26, 28, 30};
         Bytes16 v, low, high;
         std::memcpy(&v, src, 16);
         low = PickBytes(v, nearPatterns.of[distance]);
         high = PickBytes(v, nearPatterns.of[distance] + 16);
-        std::memcpy(dst, &low, 16);
-        std::memcpy(dst + 16, &high, 16);
+        unsigned i = 0;
+        for (;;) {
+            std::memcpy(dst + i, &low, 16);
+            std::memcpy(dst + i + 16, &high, 16);
+            if (!Long || i + 32 >= length)
+                break;
+            i += step[distance];
+        }
     } else if (distance >= 8) {
-        for (unsigned i = 0; i < 32; i += 8) {
+        for (unsigned i = 0; i < length; i += 8) {
             uint64_t w;
             std::memcpy(&w, src + i, 8);
             std::memcpy(dst + i, &w, 8);
@@ -160,40 +138,35 @@ ZEVINF_ALWAYS_INLINE void CopyShortNear(uint8_t *dst, unsigned distance, unsigne
         for (unsigned i = 0; i < 8; i++)
             dst[i] = src[i];
         unsigned back = period[distance];
-        for (unsigned i = 8; i < 32; i += 4) {
+        for (unsigned i = 8; i < length; i += 4) {
             uint32_t w;
             std::memcpy(&w, dst + i - back, 4);
             std::memcpy(dst + i, &w, 4);
         }
     }
-    Restore32(dst + length, after);
 }
 
-// A back-reference whose source lies inside the window before dst.
+// A back-reference of any length from a source at least 16 bytes before dst or
+// WriteAhead bytes after it in the previous lap: 32 bytes at a time, each half stored
+// before the next is loaded, the last 32 up to 31 bytes past the end.
+ZEVINF_ALWAYS_INLINE void CopyLong(uint8_t *dst, const uint8_t *src, unsigned length)
+{
+    uint8_t *end = dst + length;
+    do {
+        CopyShortFar(dst, src);
+        dst += 32;
+        src += 32;
+    } while (dst < end);
+}
+
+// A back-reference whose source lies inside the window before dst, of any length.
+template <bool Shuffled>
 ZEVINF_ALWAYS_INLINE void CopyWithin(uint8_t *dst, unsigned length, unsigned distance)
 {
-    const uint8_t *src = dst - distance;
-    if (distance >= 8) {
-        if (length >= 16 && distance >= 16) {
-            CopyWords<16>(dst, src, length);
-        } else if (length >= 8) {
-            CopyWords<8>(dst, src, length);
-        } else if (length >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, src, 4);
-            std::memcpy(&b, src + length - 4, 4);
-            std::memcpy(dst, &a, 4);
-            std::memcpy(dst + length - 4, &b, 4);
-        } else {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-        }
-    } else if (distance == 1) {
-        std::memset(dst, src[0], length);
-    } else {
-        ForwardCopy(dst, src, length);
-    }
+    if (distance >= 16)
+        CopyLong(dst, dst - distance, length);
+    else
+        CopyNear<Shuffled, true>(dst, distance, length);
 }
 
 // The loop itself, inlined into a plain build and, where the processor has BMI2, a
@@ -210,29 +183,27 @@ ZEVINF_ALWAYS_INLINE void DropEntry(uint64_t &bits, uint64_t &count, uint32_t e)
     count -= e;
 }
 
-// Writes the one or two literals of an entry, with room for two at wp. A single literal
-// writes the next byte back unchanged: it may still be read as the output of 32 KiB ago.
+// Writes the one or two literals of an entry, with room for two at wp: a single
+// literal writes a zero after it, one of the bytes the fast loop may write ahead.
 ZEVINF_ALWAYS_INLINE void PutLiterals(uint8_t *window, unsigned &wp, uint32_t e)
 {
     static_assert(EntryPair == 1u << 14, "the pair flag's bit");
     unsigned pair = (e >> 14) & 1;
-    // A single literal's entry has no second byte; the mask keeps the old one instead.
-    // Only that byte is read: a load of wp too would wait for the store just made there.
-    unsigned old = window[wp + 1];
-    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
+    uint16_t both = uint16_t(e >> 16);
     std::memcpy(window + wp, &both, 2);
     wp += 1 + pair;
 }
 
 // PutLiterals for an entry that may not be a literal, without a branch: anything else
-// drops no bits, leaves wp and stores into `sink`. Whether a literal follows a literal
-// is as good as random in binary data; a branch on it would be mispredicted often.
+// drops no bits and leaves wp, and its store writes two of the bytes the fast loop may
+// write ahead. Whether a literal follows a literal is as good as random in binary
+// data; a branch on it would be mispredicted often.
 // Returns the entry that follows: looked up as if e were a literal, before knowing
 // whether it is one, so that the lookup does not wait for that test; for anything
 // else, e itself.
 ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, uint64_t &bits,
                                                uint64_t &count, uint32_t e,
-                                               const uint32_t *litTable, uint8_t *sink)
+                                               const uint32_t *litTable)
 {
     static_assert(EntryLiteral == 1u << 12, "the literal flag's bit");
     uintptr_t take = uintptr_t(0) - ((e >> 12) & 1);  // all ones for a literal
@@ -255,10 +226,8 @@ ZEVINF_ALWAYS_INLINE uint32_t MaybePutLiterals(uint8_t *window, unsigned &wp, ui
     bits = shifted;
     count -= dropped;
     unsigned pair = (e >> 14) & 1;
-    unsigned old = window[wp + 1];
-    uint16_t both = uint16_t((e >> 16) | ((old << 8) & (pair - 1)));
-    uintptr_t at = uintptr_t(window + wp), none = uintptr_t(sink);
-    std::memcpy(reinterpret_cast<uint8_t *>(none + ((at - none) & take)), &both, 2);
+    uint16_t both = uint16_t(e >> 16);
+    std::memcpy(window + wp, &both, 2);
     wp += (1 + pair) & unsigned(take);
     return next;
 }
@@ -290,10 +259,19 @@ struct FastRegs {
     unsigned wp;
     uint64_t lapStart;  // output position of window byte 0
     uint32_t e;         // the next literal/length entry, fetched ahead
+    // The entries that may follow e's code, fetched ahead too.
+    uint32_t litAfter, distAfter;
     int failure;
     bool blockEnded;
-    uint8_t *sink;      // where MaybePutLiterals stores what it does not take
 };
+
+// The entries that may follow e's code, from the bits after it.
+ZEVINF_ALWAYS_INLINE void LookAhead(FastRegs &r)
+{
+    uint64_t past = r.bits >> (r.e & 63);
+    r.litAfter = r.litTable[past & LitMask];
+    r.distAfter = r.distTable[past & DistMask];
+}
 
 // One round: a few literals, one back-reference, or both in that order. Roomy rounds
 // run while any match fits before the window's end and the window has been filled
@@ -306,13 +284,13 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     uint64_t &bits = r.bits, &count = r.count;
     unsigned &wp = r.wp;
     uint32_t &e = r.e;
-    // Both lookups that may follow e's code are made before the branch on what e is:
-    // it goes either way in binary data, and the one it needs is ready when it turns
-    // out mispredicted. For anything but a literal or a length the shift is meaningless
-    // and the masked lookups harmless.
+    // Both lookups that may follow e's code were made before the branch on what e is,
+    // in the round before: it goes either way in binary data, and the one it needs is
+    // ready when it turns out mispredicted. For anything but a literal or a length they
+    // are meaningless and harmless.
     uint64_t past = bits >> (e & 63);
-    uint32_t litAfter = r.litTable[past & LitMask];
-    uint32_t distAfter = r.distTable[past & DistMask];
+    uint32_t litAfter = r.litAfter;
+    uint32_t distAfter = r.distAfter;
     if (e & EntryLiteral) {
         bits = past;
         count -= e;
@@ -320,9 +298,15 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         // One more first-level entry fits in what is left (2 x 11 bits of 56), and the
         // next lookup still has 34. A third entry taken the same way costs more in the
         // lookups' latency than the branches it spares.
-        e = MaybePutLiterals(window, wp, bits, count, litAfter, r.litTable, r.sink);
-        // A length's code and extra bits and the distance lookup fit in those 34 too.
-        distAfter = r.distTable[(bits >> (e & 63)) & DistMask];
+        e = MaybePutLiterals(window, wp, bits, count, litAfter, r.litTable);
+        // A length's code and extra bits and the distance lookup fit in those 34 too,
+        // and so do a literal's code and the lookup after it: both lookups are made
+        // before the refill, for the next round if e is a literal, so that they do
+        // not wait for it.
+        uint64_t next = bits >> (e & 63);
+        distAfter = r.distTable[next & DistMask];
+        r.distAfter = distAfter;
+        r.litAfter = r.litTable[next & LitMask];
         Refill(bits, count, r.in);
         // A run of literals mostly ends in a length: taken in this round, the match
         // spares a return to the loop's test and a branch on what the entry is.
@@ -341,6 +325,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
                 window[wp++] = uint8_t(EntryValue(e));
                 e = r.litTable[bits & LitMask];
                 Refill(bits, count, r.in);
+                LookAhead(r);
                 return true;
             }
         }
@@ -384,6 +369,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
     // the buffer true input, whatever the count says, and a match takes at most 48.
     e = r.litTable[bits & LitMask];
     Refill(bits, count, r.in);
+    LookAhead(r);
     if (!Roomy && length > WindowSize - wp) {
         // The window ends first: copy what fits and leave the rest pending.
         s.writePos = wp;
@@ -398,23 +384,33 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
         // Short matches without length branches: the common case. Whether the
         // source lies before dst or in the previous lap matters only when it is
         // close to dst or to the window's end.
-        unsigned from = (wp - distance) & (WindowSize - 1);
+        // Without a branch: whether the source is in the previous lap is as good as
+        // random near the lap's start.
+        int before = int(wp) - int(distance);
+        unsigned from = unsigned(before) + (WindowSize & unsigned(before >> 31));
         if (distance >= 16 && from <= WindowSize - 32) {
-            CopyShortFar(window + wp, window + from, length);
+            CopyShortFar(window + wp, window + from);
         } else if (distance <= wp) {
-            CopyShortNear<Bmi2>(window + wp, distance, length);
+            CopyNear<Bmi2>(window + wp, distance);
         } else {
             unsigned first = WindowSize - from < length ? WindowSize - from : length;
             std::memmove(window + wp, window + from, first);
             ForwardCopy(window + wp + first, window, length - first);
         }
     } else if (distance <= wp) {
-        CopyWithin(window + wp, length, distance);
+        CopyWithin<Bmi2>(window + wp, length, distance);
     } else {
+        // The source lies in the previous lap, at least WriteAhead bytes after dst:
+        // words copied in order never read what they have written. Only a source that
+        // runs past the window's end continues from its start.
         unsigned from = wp + WindowSize - distance;
-        unsigned first = WindowSize - from < length ? WindowSize - from : length;
-        std::memmove(window + wp, window + from, first);
-        ForwardCopy(window + wp + first, window, length - first);
+        if (from + length <= WindowSize) {
+            CopyLong(window + wp, window + from, length);
+        } else {
+            unsigned first = WindowSize - from < length ? WindowSize - from : length;
+            std::memmove(window + wp, window + from, first);
+            ForwardCopy(window + wp + first, window, length - first);
+        }
     }
     wp += length;
     return true;
@@ -422,6 +418,8 @@ ZEVINF_ALWAYS_INLINE bool DecodeRound(InflateFields &s, FastRegs &r)
 
 // The longest back-reference; a roomy round writes at most that far past wp.
 constexpr unsigned MaxMatch = 258;
+// Where roomy rounds may start: a round's literals come before its match.
+constexpr unsigned RoomyLimit = WindowSize - MaxMatch - FastWindowRoom;
 
 template <bool Bmi2>
 ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
@@ -438,8 +436,6 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     r.lapStart = s.produced - r.wp;
     r.failure = 0;
     r.blockEnded = false;
-    uint8_t sink[2];
-    r.sink = sink;
 
     // Adding bits above the buffered ones leaves an entry looked up from at least
     // litBits buffered bits valid, so the next entry is fetched as early as possible:
@@ -447,14 +443,20 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     // refill, so a round starts with at least 56 bits.
     Refill(r.bits, r.count, r.in);
     r.e = r.litTable[r.bits & LitMask];
+    LookAhead(r);
     // Rounds near the window's end, and in the file's first 32 KiB, are the careful
     // ones; once past the roomy stretch, a lap never returns to it.
-    // A round's literals come before its match, so a roomy round starts with room for
-    // both.
+    // Roomy rounds go in batches that surely stay roomy, counted down instead of
+    // testing the input and the window after each: a round reads at most 14 input
+    // bytes (two refills) and writes at most MaxMatch + FastWindowRoom bytes.
     if (r.lapStart != 0)
-        while (r.in <= inLimit && r.wp <= WindowSize - MaxMatch - FastWindowRoom)
-            if (!DecodeRound<Bmi2, true>(s, r))
-                goto out;
+        while (r.in <= inLimit && r.wp <= RoomyLimit) {
+            size_t byInput = size_t(inLimit - r.in) / 14 + 1;
+            size_t byWindow = (RoomyLimit - r.wp) / (MaxMatch + FastWindowRoom) + 1;
+            for (size_t n = byInput < byWindow ? byInput : byWindow; n; n--)
+                if (!DecodeRound<Bmi2, true>(s, r))
+                    goto out;
+        }
     while (r.in <= inLimit && r.wp <= WindowSize - FastWindowRoom)
         if (!DecodeRound<Bmi2, false>(s, r))
             break;

@@ -90,6 +90,7 @@ bool DecodeSymbol(InflateFields &s, const HuffTable &t, uint32_t &entry)
     unsigned l = t.lookupBits;
     Need(s, l);
     unsigned index = unsigned(s.bitBuffer & Mask(l));
+    unsigned prefix = index & unsigned(Mask(t.nominalBits));
     uint32_t e = t.entries[index];
     if (EntryOp(e) == OpInvalid)
         return FailDecode(s, 5);
@@ -107,8 +108,7 @@ bool DecodeSymbol(InflateFields &s, const HuffTable &t, uint32_t &entry)
         if (!Drop(s, EntryBits(e)))
             return false;
     }
-    // `looks` is kept for the codes longer than the nominal lookup size only.
-    NoteOverreach(s, length <= t.nominalBits ? t.nominalBits : t.looks[index], length);
+    NoteOverreach(s, length <= t.nominalBits ? t.nominalBits : t.widths[prefix], length);
     entry = e;
     return true;
 }
@@ -279,7 +279,7 @@ bool SetUpDynamic(InflateFields &s)
     }
     HuffTable codeLengthTable;
     if (BuildHuffmanTable(codeLengths, 19, Alphabet::CodeLength, 7, 7, w.codeLengthEntries,
-                          w.codeLengthLooks, CodeLengthCapacity, false, codeLengthTable) != 0)
+                          w.codeLengthWidths, CodeLengthCapacity, false, codeLengthTable) != 0)
         return FailDecode(s, 5);
 
     uint8_t lengths[286 + 30];
@@ -290,10 +290,10 @@ bool SetUpDynamic(InflateFields &s)
     if (!read)
         return false;
     int r = BuildHuffmanTable(lengths, hlit, Alphabet::LiteralLength, LitLookupBits, 9,
-                              w.litEntries, w.litLooks, LitCapacity, false, s.lit);
+                              w.litEntries, w.litWidths, LitCapacity, false, s.lit);
     if (r == 0)
         r = BuildHuffmanTable(lengths + hlit, hdist, Alphabet::Distance, DistLookupBits, 6,
-                              w.distEntries, w.distLooks, DistCapacity, false, s.dist);
+                              w.distEntries, w.distWidths, DistCapacity, false, s.dist);
     if (r != 0)
         return FailDecode(s, r == 3 ? 10 : 5);
     return true;
@@ -474,10 +474,10 @@ void ResetDecoder(InflateFields &s)
     s.bitCount = 0;
     s.phantomBytes = 0;
     s.overreach = 0;
-    s.writePos = s.deliveredPos = 0;
+    s.writePos = s.deliveredPos = s.crcPos = 0;
     s.matchLength = s.matchDistance = s.storedLength = 0;
     s.lit = s.dist = HuffTable{};
-    s.produced = s.handedOut = 0;
+    s.produced = 0;
     s.finalStart = ~uint64_t(0);
     s.decodeDone = false;
     s.decodeError = 0;

@@ -8,7 +8,14 @@
 
 namespace zevinf {
 
-constexpr unsigned WindowSize = 32768;
+// The window is a ring of output: the last 32 KiB, which back-references may reach, and
+// WriteAhead bytes more. The fast loop may write up to WriteAhead bytes past the end of
+// its output (a short match is copied 32 bytes whatever its length): those bytes are
+// older than any back-reference reaches, and later output overwrites them. Past the
+// ring's end, the window has WriteAhead bytes that only such writes touch.
+constexpr unsigned HistorySize = 32768;
+constexpr unsigned WriteAhead = 32;
+constexpr unsigned WindowSize = HistorySize + WriteAhead;
 constexpr unsigned InputSize = 65536;
 // Bytes kept in front of freshly read input, so that bytes the bit buffer read ahead
 // can be given back to the stream (stored blocks, trailers).
@@ -70,9 +77,11 @@ inline unsigned EntryOp(uint32_t e)
 
 struct HuffTable {
     const uint32_t *entries = nullptr;
-    // Per entry of a code longer than the nominal lookup size: how many bits a reader
-    // with that lookup size looks at to decode it (for the other codes, that size).
-    const uint8_t *looks = nullptr;
+    // For the codes longer than the nominal lookup size, by their first nominalBits
+    // bits: the length of the longest code beginning with those bits, which is what a
+    // reader with that lookup size looks at to decode any of them (at the other codes,
+    // it looks at that size).
+    const uint8_t *widths = nullptr;
     unsigned lookupBits = 0;
     unsigned nominalBits = 0;
     // Largest number of bits that nominal reader looks at beyond what a code consumes,
@@ -94,23 +103,24 @@ constexpr unsigned CodeLengthCapacity = 128;
 constexpr unsigned FixedLitCapacity = 2048;
 constexpr unsigned FixedDistCapacity = 256;
 
-// The fast loop needs window room for two entries of two literals each.
-constexpr unsigned FastWindowRoom = 4;
+// The fast loop needs window room for a round's literals: two entries of two literals
+// each and one taken from a sub-table.
+constexpr unsigned FastWindowRoom = 5;
 
 // Everything allocated at once by ZEVINFALLOC: the window first.
 struct WorkArea {
-    uint8_t window[WindowSize];
+    uint8_t window[WindowSize + WriteAhead];
     uint8_t input[InputKeep + InputSize];
     uint32_t litEntries[LitCapacity];
     uint32_t distEntries[DistCapacity];
     uint32_t codeLengthEntries[CodeLengthCapacity];
     uint32_t fixedLitEntries[FixedLitCapacity];
     uint32_t fixedDistEntries[FixedDistCapacity];
-    uint8_t litLooks[LitCapacity];
-    uint8_t distLooks[DistCapacity];
-    uint8_t codeLengthLooks[CodeLengthCapacity];
-    uint8_t fixedLitLooks[FixedLitCapacity];
-    uint8_t fixedDistLooks[FixedDistCapacity];
+    uint8_t litWidths[1 << 9];
+    uint8_t distWidths[1 << 6];
+    uint8_t codeLengthWidths[1 << 7];
+    uint8_t fixedLitWidths[1 << 7];
+    uint8_t fixedDistWidths[1 << 5];
     HuffTable fixedLit, fixedDist;
     bool fixedBuilt;
 };
@@ -138,8 +148,7 @@ struct InflateFields {
     uint32_t expectedCrc = 0;
     uint64_t expectedSize = 0;      // in full for Zip64 entries, else modulo 2^32
     bool zip64 = false;             // a Zip64 extra field: 8-byte sizes in the descriptor
-    uint32_t delivered = 0;         // modulo 2^32, as the trailer records it
-    uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes
+    uint32_t crc = 0xFFFFFFFF;      // running CRC-32 of the decoded bytes before crcPos
     WorkArea *work = nullptr;
     int lastError = 0;
     int headerError = 0;            // a failed header stays failed
@@ -162,6 +171,10 @@ struct InflateFields {
     // Window positions: bytes before writePos and from deliveredPos are not yet handed out.
     unsigned writePos = 0;
     unsigned deliveredPos = 0;
+    // The window's bytes from crcPos to writePos are not in crc yet: reads of many
+    // bytes take them into it as they copy them out, and the decoder takes in the rest
+    // before it goes on.
+    unsigned crcPos = 0;
     unsigned matchLength = 0;
     unsigned matchDistance = 0;
     unsigned storedLength = 0;
@@ -169,7 +182,6 @@ struct InflateFields {
 
     // Output positions counted from the start of this file's data.
     uint64_t produced = 0;           // written into the window by the decoder
-    uint64_t handedOut = 0;          // delivered to callers
     uint64_t finalStart = ~uint64_t(0);  // where the final block's output begins
     bool decodeDone = false;         // the final block has ended
     int decodeError = 0;             // set when the decoder failed, at output position produced
@@ -177,11 +189,20 @@ struct InflateFields {
     bool readEnded = false;          // a read found the end of the data
     bool readFailed = false;         // a read met the decoder's failure
     bool windowLost = false;         // the window was freed in the middle of a file
-    bool serving = false;            // reads may be served straight from the window
+    // While reads may be served straight from the window: writePos, else 0. Nothing
+    // decodes in between.
+    unsigned serveEnd = 0;
     int64_t dataEnd = -1;            // file offset after the last closed file's data and trailer
 };
 
 extern InflateFields InflateState;
+
+// Output positions delivered to callers: the window's bytes before deliveredPos and
+// everything before the window's lap (deliveredPos is 0 whenever a lap begins).
+inline uint64_t HandedOut(const InflateFields &s)
+{
+    return s.produced - s.writePos + s.deliveredPos;
+}
 
 // Input.
 int NextByte(InflateFields &s);      // -1 at the end of the file
@@ -198,7 +219,7 @@ bool BuildFixedTables(WorkArea &w);
 // 0 built, 1 incomplete, 2 over-subscribed, 3 table room exceeded.
 enum class Alphabet { LiteralLength, Distance, CodeLength };
 int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet, unsigned wantBits,
-                      unsigned nominalBits, uint32_t *entries, uint8_t *looks,
+                      unsigned nominalBits, uint32_t *entries, uint8_t *widths,
                       unsigned capacity, bool acceptIncomplete, HuffTable &table);
 // The fast loop: runs while input and window room are ample; false on a failure.
 bool DecodeFast(InflateFields &s);
@@ -223,10 +244,13 @@ inline void ForwardCopy(uint8_t *dst, const uint8_t *src, unsigned n)
 }
 
 uint32_t Crc32Update(uint32_t reg, const uint8_t *data, size_t length);
+// The same, copying the bytes to out as they are read.
+uint32_t Crc32Copy(uint32_t reg, uint8_t *out, const uint8_t *data, size_t length);
 // The ways Crc32Update may take, the fastest the processor has chosen at start; each
 // one here, for tests, any length from any address.
-enum class CrcRoute { Table, Fold, Wide };
+enum class CrcRoute { Table, Fold, Fold256, Wide };
 bool CrcRouteAvailable(CrcRoute route);
 uint32_t Crc32UpdateBy(CrcRoute route, uint32_t reg, const uint8_t *data, size_t length);
+uint32_t Crc32CopyBy(CrcRoute route, uint32_t reg, uint8_t *out, const uint8_t *data, size_t length);
 
 }  // namespace zevinf

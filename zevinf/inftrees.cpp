@@ -6,7 +6,8 @@
 // The first level is wider than the nominal lookup sizes (9 bits for literal/length
 // codes, 6 for distances), which would send most codes of binary data through a
 // sub-table. What a reader with the nominal sizes would have looked at for each code
-// is kept beside the entries (`looks`): it decides whether a stored block may follow.
+// is kept beside the entries (`widths`, by the code's first nominal bits): it decides
+// whether a stored block may follow.
 #include "inflate.h"
 
 namespace zevinf {
@@ -103,7 +104,7 @@ static unsigned ClipLookup(unsigned want, unsigned minLength, unsigned maxLength
 }
 
 int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet, unsigned wantBits,
-                      unsigned nominalBits, uint32_t *entries, uint8_t *looks,
+                      unsigned nominalBits, uint32_t *entries, uint8_t *widths,
                       unsigned capacity, bool acceptIncomplete, HuffTable &table)
 {
     bool literals = alphabet == Alphabet::LiteralLength;
@@ -132,7 +133,7 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet,
             return 3;
         for (unsigned i = 0; i < (1u << wantBits); i++)
             entries[i] = MakeEntry(OpInvalid, 0, 0);
-        table = HuffTable{entries, looks, 0, 0, 0, 0};
+        table = HuffTable{entries, widths, 0, 0, 0, 0};
         return 0;
     }
     unsigned minLength = 1, maxLength = 15;
@@ -192,8 +193,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet,
     // last code of each run gives the longest length below the prefix: the width of a
     // sub-table, and what a reader with the nominal lookup size looks at for a long code.
     // Such a reader looks at the nominal size for the other codes (the nominal size is
-    // never larger than ours), which the slow path knows without a table: `looks` is
-    // kept for the longer codes only.
+    // never larger than ours), which the slow path knows without a table: `widths`
+    // holds the longer codes' looks, one per first nominal bits.
     unsigned shortCodes = 0;
     for (unsigned len = 1; len <= nominal; len++)
         shortCodes += counts[len];
@@ -209,6 +210,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet,
         if (sameRun && (codes[k] >> (len - nominal)) ==
                            (codes[k + 1] >> (sortedLength[k + 1] - nominal)))
             nominalLook[k] = nominalLook[k + 1];
+        else
+            widths[Reverse(codes[k] >> (len - nominal), nominal)] = uint8_t(len);
     }
 
     unsigned rootSize = 1u << l;
@@ -256,12 +259,8 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet,
             entries[index] = proto[sorted[k]] + len * 0x101;
         }
     }
-    for (unsigned j = shortCodes; j < k; j++) {
-        unsigned len = sortedLength[j];
+    for (unsigned j = shortCodes; j < k; j++)
         noteLongCode(j, proto[sorted[j]]);
-        for (unsigned m = 0; m < (1u << (l - len)); m++)
-            looks[reversed[j] | m << len] = nominalLook[j];
-    }
 
     // Longer codes go through sub-tables, each as wide as its longest code.
     unsigned next = rootSize;
@@ -285,15 +284,13 @@ int BuildHuffmanTable(const uint8_t *lengths, unsigned count, Alphabet alphabet,
         unsigned index = Reverse(c & ((1u << (len - l)) - 1), len - l);
         unsigned step = 1u << (len - l), size = 1u << subBits;
         uint32_t e = proto[symbol] + (len - l) * 0x101;
-        for (unsigned i = index; i < size; i += step) {
+        for (unsigned i = index; i < size; i += step)
             entries[subStart + i] = e;
-            looks[subStart + i] = nominalLook[k];
-        }
         noteLongCode(k, e);
     }
     if (literals && 2 * sortedLength[0] <= l)
         PairLiterals(entries, l, sorted, sortedLength, reversed, used);
-    table = HuffTable{entries, looks, l, nominal, overreach, endOverreach};
+    table = HuffTable{entries, widths, l, nominal, overreach, endOverreach};
     return 0;
 }
 
@@ -310,13 +307,13 @@ bool BuildFixedTables(WorkArea &w)
     for (; i < 288; i++)
         lengths[i] = 8;
     if (BuildHuffmanTable(lengths, 288, Alphabet::LiteralLength, LitLookupBits, 7,
-                          w.fixedLitEntries, w.fixedLitLooks, FixedLitCapacity, false,
+                          w.fixedLitEntries, w.fixedLitWidths, FixedLitCapacity, false,
                           w.fixedLit) != 0)
         return false;
     for (i = 0; i < 30; i++)
         lengths[i] = 5;
     if (BuildHuffmanTable(lengths, 30, Alphabet::Distance, DistLookupBits, 5,
-                          w.fixedDistEntries, w.fixedDistLooks, FixedDistCapacity, true,
+                          w.fixedDistEntries, w.fixedDistWidths, FixedDistCapacity, true,
                           w.fixedDist) != 0)
         return false;
     w.fixedBuilt = true;

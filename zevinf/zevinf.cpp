@@ -10,6 +10,12 @@
 
 using namespace zevinf;
 
+#if defined(__GNUC__)
+#define ZEVINF_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define ZEVINF_LIKELY(x) (x)
+#endif
+
 namespace {
 
 const char *const ErrorTexts[] = {
@@ -175,16 +181,37 @@ int ReadHeader(InflateFields &s)
 // byte of it.
 bool FinalBegunForCaller(const InflateFields &s)
 {
-    return s.readEnded || (s.readFailed && s.errorInFinal) || s.finalStart < s.handedOut;
+    return s.readEnded || (s.readFailed && s.errorInFinal) || s.finalStart < HandedOut(s);
+}
+
+// Takes the window's bytes that are not in the CRC yet into it.
+void CatchUpCrc(InflateFields &s)
+{
+    s.crc = Crc32Update(s.crc, s.work->window + s.crcPos, s.writePos - s.crcPos);
+    s.crcPos = s.writePos;
 }
 
 void DecodeMore(InflateFields &s)
 {
+    CatchUpCrc(s);
     if (s.writePos == WindowSize)
-        s.writePos = s.deliveredPos = 0;
-    unsigned from = s.writePos;
+        s.writePos = s.deliveredPos = s.crcPos = 0;
     DecodeAhead(s);
-    s.crc = Crc32Update(s.crc, s.work->window + from, s.writePos - from);
+}
+
+// Copies n bytes out of the window from deliveredPos; when they are next for the CRC
+// and enough to be worth it, the CRC takes them in on the way: the copy's loads feed
+// it, and the CRC does not read them again.
+void Deliver(InflateFields &s, void *out, unsigned n)
+{
+    const uint8_t *from = s.work->window + s.deliveredPos;
+    if (s.crcPos == s.deliveredPos && n >= 512) {
+        s.crc = Crc32Copy(s.crc, static_cast<uint8_t *>(out), from, n);
+        s.crcPos += n;
+    } else {
+        std::memcpy(out, from, n);
+    }
+    s.deliveredPos += n;
 }
 
 uint64_t ReadTrailerNumber(InflateFields &s, int width = 4)
@@ -200,19 +227,20 @@ uint64_t ReadTrailerNumber(InflateFields &s, int width = 4)
 // Reads what the caller left unread, then checks CRC, length and, for PKZIP, what follows.
 int CheckData(InflateFields &s)
 {
+    uint64_t handedOut = HandedOut(s);
     for (;;) {
         s.deliveredPos = s.writePos;
         if (s.decodeDone || s.decodeError)
             break;
         DecodeMore(s);
     }
+    CatchUpCrc(s);
     if (s.decodeError) {
         s.lastError = s.decodeError;
         return -1;
     }
-    uint64_t rest = s.produced - s.handedOut;
-    s.delivered += uint32_t(rest);
-    s.handedOut = s.produced;
+    uint64_t rest = s.produced - handedOut;
+    handedOut = s.produced;
     // The unread rest went in pieces of 16; any full piece counts as data left over.
     bool drained = rest >= 16;
 
@@ -241,7 +269,7 @@ int CheckData(InflateFields &s)
         return -1;
     }
     // Zip64 sizes are checked in full; the others record the size modulo 2^32.
-    if (s.zip64 ? s.handedOut != s.expectedSize : s.delivered != uint32_t(s.expectedSize)) {
+    if (s.zip64 ? handedOut != s.expectedSize : uint32_t(handedOut) != uint32_t(s.expectedSize)) {
         s.lastError = ZEV_BAD_SIZE;
         return -1;
     }
@@ -282,6 +310,74 @@ int CloseChecks(InflateFields &s)
     return r;
 }
 
+// Everything a read does but serve bytes the window holds already.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int ReadMore(InflateFields &s, void *buffer, unsigned count)
+{
+    // Other small reads are mostly served from bytes the window holds already.
+    if (count - 1 < s.serveEnd - s.deliveredPos && s.serveEnd && buffer) {
+        Deliver(s, buffer, count);
+        return int(count);
+    }
+    s.serveEnd = 0;
+    if (!s.work || !s.stream) {
+        s.lastError = ZEV_UNINITIALIZED;
+        return -1;
+    }
+    if (s.windowLost || (!buffer && count)) {
+        s.lastError = ZEV_INTERNAL;
+        return -1;
+    }
+    if (!s.inNext)
+        ResetInput(s);  // the window came after ZEVINFOPEN, from ZEVINFALLOC
+    if (!(s.status & StatusHeaderRead)) {
+        if (s.headerError) {
+            s.lastError = s.headerError;
+            return -1;
+        }
+        int r = ReadHeader(s);
+        if (r) {
+            s.headerError = s.lastError = r;
+            return r;
+        }
+        s.status |= StatusHeaderRead;
+    }
+    if (s.method != 8) {
+        s.lastError = ZEV_RESERVED;
+        return -1;
+    }
+    if (s.readFailed) {
+        s.lastError = s.decodeError;
+        return -1;
+    }
+    unsigned want = count > INT_MAX ? unsigned(INT_MAX) : count;
+    uint8_t *out = static_cast<uint8_t *>(buffer);
+    unsigned total = 0;
+    while (total < want) {
+        unsigned avail = s.writePos - s.deliveredPos;
+        if (avail == 0) {
+            if (s.decodeDone) {
+                s.readEnded = true;
+                break;
+            }
+            if (s.decodeError) {
+                s.readFailed = true;
+                s.lastError = s.decodeError;
+                return -1;
+            }
+            DecodeMore(s);
+            continue;
+        }
+        unsigned n = want - total < avail ? want - total : avail;
+        Deliver(s, out + total, n);
+        total += n;
+    }
+    s.serveEnd = s.writePos;
+    return int(total);
+}
+
 }  // namespace
 
 extern "C" {
@@ -314,7 +410,7 @@ unsigned int ZEVAPI ZEVGETORIGSIZE(const char *path)
 int ZEVAPI ZEVINFCLOSE(void)
 {
     InflateFields &s = InflateState;
-    s.serving = false;
+    s.serveEnd = 0;
     if (!s.fileOpen)
         return 0;
     int r = CloseChecks(s);
@@ -328,7 +424,7 @@ int ZEVAPI ZEVINFCLOSE(void)
 void ZEVAPI ZEVINFFREE(void)
 {
     InflateFields &s = InflateState;
-    s.serving = false;
+    s.serveEnd = 0;
     // The window and the buffered input go; the file cannot be read on from here.
     if (s.work && s.fileOpen)
         s.windowLost = true;
@@ -338,84 +434,23 @@ void ZEVAPI ZEVINFFREE(void)
 int ZEVAPI ZEVINFREAD(void *buffer, unsigned int count)
 {
     InflateFields &s = InflateState;
-    // Small reads are mostly served from bytes the window holds already.
-    if (s.serving && count - 1 < s.writePos - s.deliveredPos && buffer) {
-        const uint8_t *from = s.work->window + s.deliveredPos;
-        if (count == 1)
-            *static_cast<uint8_t *>(buffer) = *from;
-        else
-            std::memcpy(buffer, from, count);
-        s.deliveredPos += count;
-        s.delivered += count;
-        s.handedOut += count;
-        return int(count);
+    // A read of one byte the window holds already runs this much alone, with the
+    // rest of the work out of line, so that it saves no registers and sets up no
+    // frame, and straight through, without a taken branch: callers read bytes one at
+    // a time.
+    unsigned at = s.deliveredPos;
+    if (ZEVINF_LIKELY(count == 1 && at < s.serveEnd && buffer)) {
+        *static_cast<uint8_t *>(buffer) = s.work->window[at];
+        s.deliveredPos = at + 1;
+        return 1;
     }
-    s.serving = false;
-    if (!s.work || !s.stream) {
-        s.lastError = ZEV_UNINITIALIZED;
-        return -1;
-    }
-    if (s.windowLost || (!buffer && count)) {
-        s.lastError = ZEV_INTERNAL;
-        return -1;
-    }
-    if (!s.inNext)
-        ResetInput(s);  // the window came after ZEVINFOPEN, from ZEVINFALLOC
-    if (!(s.status & StatusHeaderRead)) {
-        if (s.headerError) {
-            s.lastError = s.headerError;
-            return -1;
-        }
-        int r = ReadHeader(s);
-        if (r) {
-            s.headerError = s.lastError = r;
-            return r;
-        }
-        s.status |= StatusHeaderRead;
-    }
-    if (s.method != 8) {
-        s.lastError = ZEV_RESERVED;
-        return -1;
-    }
-    if (s.readFailed) {
-        s.lastError = s.decodeError;
-        return -1;
-    }
-    s.serving = true;
-    unsigned want = count > INT_MAX ? unsigned(INT_MAX) : count;
-    uint8_t *out = static_cast<uint8_t *>(buffer);
-    const uint8_t *window = s.work->window;
-    unsigned total = 0;
-    while (total < want) {
-        unsigned avail = s.writePos - s.deliveredPos;
-        if (avail == 0) {
-            if (s.decodeDone) {
-                s.readEnded = true;
-                break;
-            }
-            if (s.decodeError) {
-                s.serving = false;
-                s.readFailed = true;
-                s.lastError = s.decodeError;
-                return -1;
-            }
-            DecodeMore(s);
-            continue;
-        }
-        unsigned n = want - total < avail ? want - total : avail;
-        std::memcpy(out + total, window + s.deliveredPos, n);
-        s.deliveredPos += n;
-        total += n;
-    }
-    s.delivered += total;
-    s.handedOut += total;
-    return int(total);
+    return ReadMore(s, buffer, count);
 }
 
 int ZEVAPI ZEVINFOPEN(const char *path, int container)
 {
     InflateFields &s = InflateState;
-    s.serving = false;
+    s.serveEnd = 0;
     FILE *f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) {
         s.lastError = ZEV_INTERNAL;
@@ -436,7 +471,6 @@ int ZEVAPI ZEVINFOPEN(const char *path, int container)
     s.expectedCrc = 0;
     s.expectedSize = 0;
     s.zip64 = false;
-    s.delivered = 0;
     s.crc = 0xFFFFFFFF;
     ResetDecoder(s);
     s.inNext = s.inEnd = nullptr;

@@ -197,9 +197,9 @@ int MemoryReport(const std::string &path)
     long after = PeakKb();
     std::printf("zevinf peak memory, %.1f MB decompressed in 64 KiB reads: process peak %ld KiB "
                 "before, %ld KiB after (+%ld KiB); the library allocates %zu bytes "
-                "(32 KiB window, %u bytes input buffer, tables)\n",
+                "(%u bytes window, %u bytes input buffer, tables)\n",
                 double(n) / 1e6, before, after, after - before, sizeof(zevinf::WorkArea),
-                zevinf::InputSize);
+                zevinf::WindowSize + zevinf::WriteAhead, zevinf::InputSize);
     return 0;
 }
 

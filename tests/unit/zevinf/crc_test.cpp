@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -42,6 +43,31 @@ TEST_P(CrcRoutes, MatchesZlibAtEveryAlignmentAndLength)
         }
 }
 
+// The copying way of each route: the same CRC, and the bytes where they belong with
+// those around them untouched.
+TEST_P(CrcRoutes, CopiesAsItGoes)
+{
+    if (!zevinf::CrcRouteAvailable(GetParam()))
+        GTEST_SKIP() << "the processor lacks this route";
+    std::vector<uint8_t> data(64 + 5000);
+    std::mt19937 random(22);
+    for (auto &b : data)
+        b = uint8_t(random());
+    std::vector<uint8_t> out(64 + 5000 + 64);
+    for (unsigned align = 0; align < 64; align += 7)
+        for (size_t n = 0; n <= 5000; n += n < 600 ? 1 : 97) {
+            const uint8_t *p = data.data() + align;
+            std::fill(out.begin(), out.end(), uint8_t(0xA5));
+            uint8_t *to = out.data() + 64 - align % 16;
+            ASSERT_EQ(zevinf::Crc32CopyBy(GetParam(), 0x12345678u, to, p, n),
+                      Reference(0x12345678u, p, n))
+                << "address +" << align << ", length " << n;
+            ASSERT_TRUE(std::equal(p, p + n, to)) << "address +" << align << ", length " << n;
+            ASSERT_TRUE(std::all_of(out.data(), to, [](uint8_t b) { return b == 0xA5; }));
+            ASSERT_TRUE(std::all_of(to + n, out.data() + out.size(), [](uint8_t b) { return b == 0xA5; }));
+        }
+}
+
 TEST_P(CrcRoutes, PiecesContinueTheRunningRegister)
 {
     if (!zevinf::CrcRouteAvailable(GetParam()))
@@ -63,12 +89,13 @@ TEST_P(CrcRoutes, PiecesContinueTheRunningRegister)
 
 std::string RouteName(const testing::TestParamInfo<CrcRoute> &info)
 {
-    static const char *const names[] = {"Table", "Fold", "Wide"};
+    static const char *const names[] = {"Table", "Fold", "Fold256", "Wide"};
     return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(, CrcRoutes,
-                         testing::Values(CrcRoute::Table, CrcRoute::Fold, CrcRoute::Wide),
+                         testing::Values(CrcRoute::Table, CrcRoute::Fold, CrcRoute::Fold256,
+                                         CrcRoute::Wide),
                          RouteName);
 
 }  // namespace

@@ -7,11 +7,16 @@
 #include <set>
 
 #include "fixtures.h"
+#include "inflate.h"
 #include "zevinf.h"
 
 using namespace zevtest;
 
 namespace {
+
+// The decoder's window is a ring of this many bytes: the tests below place matches and
+// literal runs around its end, where decoding stops and resumes.
+constexpr size_t Ring = zevinf::WindowSize;
 
 const std::vector<unsigned> Whole = {65536};
 
@@ -809,8 +814,8 @@ struct FixedStream {
 };
 
 // Matches that end at and just before the window's end, from every kind of distance,
-// each followed by a match from 32 KiB back that reads the bytes just past it: a copy
-// that wrote past a match's end would show there.
+// each followed by a match from 32 KiB back, which reads the first byte past those the
+// decoder may write ahead: a copy that wrote further past a match's end would show there.
 TEST(ZevinfDecode, MatchesNearTheWindowsEnd)
 {
     std::mt19937 rng(5);
@@ -826,8 +831,8 @@ TEST(ZevinfDecode, MatchesNearTheWindowsEnd)
     for (unsigned end : fromTheEnd)
         for (unsigned length : lengths)
             for (unsigned distance : distances) {
-                size_t lap = f.out.size() / 32768 + 1;
-                f.FillTo(std::max<size_t>(lap * 32768 - end - length, 32768), rng);
+                size_t lap = f.out.size() / Ring + 1;
+                f.FillTo(std::max<size_t>(lap * Ring - end - length, 32768), rng);
                 f.Match(length, distance);
                 f.Match(32, 32768 - combination++ % 33);
             }
@@ -864,15 +869,83 @@ TEST(ZevinfDecode, ShortMatchesAtEveryCloseDistance)
                 f.Literal(uint8_t(rng()));
             }
         }
-    f.FillTo((f.out.size() / 32768 + 1) * 32768, rng);
+    f.FillTo((f.out.size() / Ring + 1) * Ring, rng);
     for (unsigned k = 0; k <= 40; k++)
         for (unsigned length = 3; length <= 34; length += 3) {
             f.Literal(uint8_t(rng()));
-            f.Match(length, unsigned(f.out.size() % 32768) + k);  // k bytes before the window's end
+            f.Match(length, unsigned(f.out.size() % Ring) + k);  // k bytes before the window's end
         }
     FixedSymbol(f.w, 256);
     TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
     for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
+// Short matches copy 32 bytes whatever their length, into bytes the window keeps no
+// longer. Each here, of every length up to 32 and every kind of distance, is followed
+// straight away by matches from 32 KiB back and a little less, which read the oldest
+// bytes the window keeps: the first of them is read from just past those the copy may
+// write. Most of these are decoded far from the window's end, by the loop's rounds that
+// check nothing.
+TEST(ZevinfDecode, ShortMatchesLeaveTheOldestBytesAlone)
+{
+    std::mt19937 rng(8);
+    FixedStream f;
+    f.w.Bits(1, 1);
+    f.w.Bits(1, 2);
+    for (int i = 0; i < 300; i++)
+        f.Literal(uint8_t(rng()));
+    f.FillTo(40000, rng);
+    std::vector<unsigned> distances;
+    for (unsigned d = 1; d <= 34; d++)
+        distances.push_back(d);
+    for (unsigned d : {100u, 4000u, 32700u, 32735u, 32736u, 32737u, 32767u, 32768u})
+        distances.push_back(d);
+    for (unsigned length = 3; length <= 33; length++)
+        for (unsigned distance : distances) {
+            f.Match(length, distance);
+            f.Match(3 + rng() % 8, 32768);
+            f.Match(3, 32768 - rng() % 3);
+        }
+    FixedSymbol(f.w, 256);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}}) {
+        Outcome o = Decompress(file.Path(), pieces);
+        EXPECT_EQ(0, o.readFailure) << pieces[0];
+        EXPECT_TRUE(o.data == f.out) << pieces[0];
+        EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
+// Long matches from close sources are copied in stretches of 32 bytes, or of a whole
+// number of the distance's periods, the last one up to 31 bytes past the end: every
+// distance up to 40 at lengths around those stretches, each followed by a match from
+// 32 KiB back, which reads the first byte past those the copy may write.
+TEST(ZevinfDecode, LongMatchesAtEveryCloseDistance)
+{
+    std::mt19937 rng(12);
+    FixedStream f;
+    f.w.Bits(1, 1);
+    f.w.Bits(1, 2);
+    for (int i = 0; i < 300; i++)
+        f.Literal(uint8_t(rng()));
+    f.FillTo(40000, rng);
+    const unsigned lengths[] = {33,  34,  35,  44,  45,  54,  55,  56,  57,  60,  63,  64,
+                                65,  66,  88,  90,  95,  96,  97,  127, 128, 129, 200, 255,
+                                256, 257, 258};
+    for (unsigned distance = 1; distance <= 40; distance++)
+        for (unsigned length : lengths) {
+            f.Literal(uint8_t(rng()));
+            f.Match(length, distance);
+            f.Match(3, 32768);
+        }
+    FixedSymbol(f.w, 256);
+    TempFile file(GzipRaw(f.w.Finish(), AsString(f.out)));
+    for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}, {37, 4096}}) {
         Outcome o = Decompress(file.Path(), pieces);
         EXPECT_EQ(0, o.readFailure) << pieces[0];
         EXPECT_TRUE(o.data == f.out) << pieces[0];
@@ -918,8 +991,8 @@ TEST(ZevinfDecode, DataEndingAtEveryBitPosition)
 
 // Literals of 4-bit codes, which the decoder takes two at a time, in runs that end at
 // every position near the window's end and in its middle, each followed by a match
-// from exactly 32 KiB back: it reads the window byte after the run, which a lone
-// literal must have left as it was. Where the run ends 254 to 262 bytes before the
+// from exactly 32 KiB back: it reads the oldest byte the window keeps, which a lone
+// literal's store must have left as it was. Where the run ends 254 to 262 bytes before the
 // window's end, the match is 258 bytes long and ends just before, at or just past it.
 TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
 {
@@ -973,7 +1046,7 @@ TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
     for (unsigned run = 1; run <= 7; run++)
         for (unsigned fromTheEnd : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 12u, 254u, 255u, 256u, 257u,
                                     258u, 259u, 260u, 261u, 262u, 300u, 20000u}) {
-            fillTo(lap++ * 32768 - fromTheEnd - run);
+            fillTo(lap++ * Ring - fromTheEnd - run);
             literals(run);
             f.Match(fromTheEnd >= 254 && fromTheEnd <= 262 ? 258 : 3, 32768);
         }
@@ -984,6 +1057,45 @@ TEST(ZevinfDecode, LiteralRunsEndingNearTheWindowsEnd)
         EXPECT_EQ(0, o.readFailure) << pieces[0];
         EXPECT_TRUE(o.data == f.out) << pieces[0];
         EXPECT_EQ(0, o.closeResult) << pieces[0];
+    }
+}
+
+// A round of the fast loop may write two entries of two literals each and then a
+// literal whose code is longer than the first-level lookup: five bytes. Literals only,
+// "AAAAM" over and over, where 'A' has a 1-bit code (two of them fit a first-level
+// entry twice over) and 'M' a 15-bit one, after 0 to 4 lone 'M's so that some such
+// round begins 4 bytes before the window's end, in the first lap and in later ones.
+// A decoder that let it pass the window's end went round in circles there.
+TEST(ZevinfDecode, LiteralRoundsOfFiveBytesAtTheWindowsEnd)
+{
+    // Complete with lengths 1, 2, ..., 14, 15, 15.
+    std::vector<uint8_t> lit(257, 0), dist(1, 1);
+    const unsigned litOrder[16] = {'A', 'B', 'C', 256, 'D', 'E', 'F', 'G',
+                                   'H', 'I', 'J', 'K', 'L', 'N', 'M', 'O'};
+    for (unsigned i = 0; i < 16; i++)
+        lit[litOrder[i]] = uint8_t(i < 15 ? i + 1 : 15);
+    std::vector<uint32_t> litCodes = CanonicalCodes(lit);
+    for (unsigned lead = 0; lead < 5; lead++) {
+        BitWriter w;
+        Bytes out;
+        auto literal = [&](uint8_t c) {
+            w.Code(litCodes[c], lit[c]);
+            out.push_back(c);
+        };
+        DynamicHeader(w, true, lit, dist);
+        for (unsigned i = 0; i < lead; i++)
+            literal('M');
+        while (out.size() < 3 * Ring)
+            for (uint8_t c : {'A', 'A', 'A', 'A', 'M'})
+                literal(c);
+        w.Code(litCodes[256], lit[256]);
+        TempFile file(GzipRaw(w.Finish(), AsString(out)));
+        for (const std::vector<unsigned> &pieces : {Whole, std::vector<unsigned>{1}}) {
+            Outcome o = Decompress(file.Path(), pieces);
+            EXPECT_EQ(0, o.readFailure) << lead << " " << pieces[0];
+            EXPECT_TRUE(o.data == out) << lead << " " << pieces[0];
+            EXPECT_EQ(0, o.closeResult) << lead << " " << pieces[0];
+        }
     }
 }
 
