@@ -444,7 +444,7 @@ ZEVINF_ALWAYS_INLINE bool DecodeFastLoop(InflateFields &s)
     Refill(r.bits, r.count, r.in);
     r.e = r.litTable[r.bits & LitMask];
     LookAhead(r);
-    // Rounds near the window's end, and in the file's first 32 KiB, are the careful
+    // Rounds near the window's end, and in the file's first lap of it, are the careful
     // ones; once past the roomy stretch, a lap never returns to it.
     // Roomy rounds go in batches that surely stay roomy, counted down instead of
     // testing the input and the window after each: a round reads at most 14 input

@@ -3,13 +3,14 @@
 // there later.
 //
 // The caller never waits for input: the stream is a file read through our own buffer,
-// so the only reason to stop is the window. DecodeAhead fills the 32 KB window up to
-// its physical end and the library's read hands bytes out of it; a read of one byte
-// is then a copy out of the window, and decoding runs in long stretches. The decoder
-// running ahead must not change what a caller sees: failures are kept with the output
-// position where they happened and reported when a read reaches that position, and
-// the final block counts as begun only once the caller's reads would have reached it
-// (see the library's close checks).
+// so the only reason to stop is the window. DecodeAhead fills the window (a ring of
+// 32 KiB and a little more, see inflate.h) up to its end and the library's read hands
+// bytes out of it; a read of one byte is then a copy out of the window, and decoding
+// runs in long stretches. The CRC takes the bytes in as large reads copy them out, or
+// before the decoder goes on (zevinf.cpp). The decoder running ahead must not change
+// what a caller sees: failures are kept with the output position where they happened
+// and reported when a read reaches that position, and the final block counts as begun
+// only once the caller's reads would have reached it (see the library's close checks).
 //
 // Most of the time goes to DecodeFast (inffast.cpp), entered while at least 32 input
 // bytes are left; everything else is done here one bit field at a time.
